@@ -1,0 +1,69 @@
+#include "app.h"
+
+#include "calc/calc_windows.h"
+#include "cards/cards_windows.h"
+#include "lists/lists_windows.h"
+#include "shell/shell_windows.h"
+#include "text/text_windows.h"
+#include "ui/look.h"
+#include "vocab/vocab_windows.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyleFactory>
+
+namespace app {
+
+void applyLook(QApplication &application)
+{
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The toolkit default of the windows' design: a small sans-serif.
+    QApplication::setFont(ui::font(u"MS Sans Serif", 8.25));
+    QApplication::setWindowIcon(appIcon());
+}
+
+QIcon appIcon()
+{
+    // A black tile with a white "><" between two red bars, as in the title.
+    QIcon icon;
+    for (int size : {16, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size / 16.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(0, 0, size, size), 3 * s, 3 * s);
+        p.setBrush(QColor(0xC0, 0, 0));
+        p.drawRect(QRectF(2 * s, 2 * s, 12 * s, 1.5 * s));
+        p.drawRect(QRectF(2 * s, 12.5 * s, 12 * s, 1.5 * s));
+        p.setPen(QPen(Qt::white, 1.6 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath chevrons;
+        chevrons.moveTo(3 * s, 5 * s);
+        chevrons.lineTo(7 * s, 8 * s);
+        chevrons.lineTo(3 * s, 11 * s);
+        chevrons.moveTo(13 * s, 5 * s);
+        chevrons.lineTo(9 * s, 8 * s);
+        chevrons.lineTo(13 * s, 11 * s);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chevrons);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void registerAllWindows(const ui::AppContext &context)
+{
+    shell::registerWindows(context);
+    vocab::registerWindows(context);
+    cards::registerWindows(context);
+    text::registerWindows(context);
+    lists::registerWindows(context);
+    calc::registerWindows(context);
+}
+
+} // namespace app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/app_context.h"
+
+#include <QIcon>
+
+class QApplication;
+
+namespace app {
+
+// Style, default font and icon that every window shares.
+void applyLook(QApplication &application);
+QIcon appIcon();
+
+// Adds every window of the program to the window manager.
+void registerAllWindows(const ui::AppContext &context);
+
+} // namespace app

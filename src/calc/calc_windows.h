@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/app_context.h"
+
+namespace calc {
+
+// Adds this tool's windows to the window manager.
+void registerWindows(const ui::AppContext &context);
+
+} // namespace calc

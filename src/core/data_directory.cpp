@@ -1,0 +1,62 @@
+#include "data_directory.h"
+
+#include "file_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace core {
+
+DataDirectory::DataDirectory(QString root) : m_root(QDir::fromNativeSeparators(std::move(root)))
+{
+    if (!m_root.endsWith(u'/'))
+        m_root.append(u'/');
+}
+
+DataDirectory DataDirectory::standard()
+{
+#ifdef Q_OS_WIN
+    return DataDirectory(QStringLiteral("c:/program/kovra/"));
+#else
+    return DataDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + QStringLiteral("/kovra/"));
+#endif
+}
+
+DataDirectory::Setup DataDirectory::ensureExists() const
+{
+    const QString target = m_root.chopped(1);
+    if (QFileInfo::exists(target))
+        return Setup::Existed;
+
+    const QFileInfo info(target);
+    if (!QDir().mkpath(info.absolutePath()))
+        return Setup::Failed;
+    QTemporaryDir staging(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".new-XXXXXX"));
+    if (!staging.isValid())
+        return Setup::Failed;
+
+    const QString dir = staging.path() + u'/';
+    constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QByteArray zeroCount = " 0 \r\n";
+    QByteArray scores;
+    for (int i = 0; i < 5; ++i)
+        scores += "\r\n 0 \r\n";
+    const bool ok = QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                              | QFileDevice::ExeOwner)
+                    && QDir(dir).mkdir(QStringLiteral("glos")) && QDir(dir).mkdir(QStringLiteral("text"))
+                    && saveFile(dir + QStringLiteral("paf.kovra"), "\r\n", privateFile)
+                    && saveFile(dir + QStringLiteral("glos/filer.kvr"), zeroCount)
+                    && saveFile(dir + QStringLiteral("bygg1.kovra"), zeroCount)
+                    && saveFile(dir + QStringLiteral("bygg2.kovra"), zeroCount)
+                    && saveFile(dir + QStringLiteral("hiscore.kovra"), scores);
+    if (!ok || !QDir().rename(staging.path(), target))
+        return Setup::Failed;
+    staging.setAutoRemove(false);
+    return Setup::Created;
+}
+
+} // namespace core

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Whole-file reads and atomic replacement. Every write of the program goes through saveFile.
+namespace core {
+
+// nullopt when the file is missing or cannot be read completely.
+std::optional<QByteArray> readFile(const QString &path);
+
+// Replaces the file in one step (QSaveFile). On failure the old file is left as it was.
+// A new file gets newFileMode when given; an existing file keeps its mode.
+bool saveFile(const QString &path, QByteArrayView bytes,
+              std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+
+namespace testing {
+// Makes saveFile fail, after writing part of the data to its temporary file, for each path the
+// predicate accepts. Pass {} to switch it off. Tests only.
+void setWriteFault(std::function<bool(const QString &path)> failFor);
+} // namespace testing
+
+} // namespace core

@@ -1,0 +1,172 @@
+#include "record_file.h"
+
+#include "cp1252.h"
+#include "file_io.h"
+#include "number_text.h"
+
+#include <cmath>
+
+namespace core {
+namespace {
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+} // namespace
+
+bool isStorableText(QStringView text)
+{
+    if (!cp1252::canEncode(text))
+        return false;
+    if (text.contains(u'\r') || text.contains(u'\n'))
+        return false;
+    if (text.contains(u',') && text.contains(u'"'))
+        return false;
+    for (QChar c : text) {
+        if (!isBlank(c))
+            return c != u'"';
+    }
+    return true;
+}
+
+RecordReader RecordReader::fromBytes(QByteArrayView bytes) { return RecordReader(cp1252::decode(bytes)); }
+
+std::optional<RecordReader> RecordReader::open(const QString &path)
+{
+    const auto bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return fromBytes(*bytes);
+}
+
+void RecordReader::consumeDelimiter()
+{
+    if (m_pos >= m_content.size())
+        return;
+    const QChar c = m_content[m_pos++];
+    if (c == u'\r' && m_pos < m_content.size() && m_content[m_pos] == u'\n')
+        ++m_pos;
+}
+
+void RecordReader::skipToDelimiter()
+{
+    while (m_pos < m_content.size() && m_content[m_pos] != u',' && !isLineEnd(m_content[m_pos]))
+        ++m_pos;
+}
+
+std::optional<RecordReader::Item> RecordReader::next()
+{
+    const qsizetype n = m_content.size();
+    while (m_pos < n && isBlank(m_content[m_pos]))
+        ++m_pos;
+    if (m_pos >= n)
+        return std::nullopt;
+
+    Item item;
+    if (m_content[m_pos] == u'"') {
+        // A quoted item runs to the next double quote, across lines, or to the end of the file;
+        // whatever stands between the closing quote and the delimiter is dropped.
+        const qsizetype start = m_pos + 1;
+        qsizetype close = m_content.indexOf(u'"', start);
+        if (close < 0)
+            close = n;
+        item.text = m_content.mid(start, close - start);
+        item.quoted = true;
+        m_pos = qMin(close + 1, n);
+        skipToDelimiter();
+    } else {
+        const qsizetype start = m_pos;
+        skipToDelimiter();
+        qsizetype end = m_pos;
+        while (end > start && isBlank(m_content[end - 1]))
+            --end;
+        item.text = m_content.mid(start, end - start);
+    }
+    consumeDelimiter();
+    return item;
+}
+
+std::optional<Value> RecordReader::readValue()
+{
+    auto item = next();
+    if (!item)
+        return std::nullopt;
+    if (item->quoted)
+        return Value(item->text);
+    if (item->text.isEmpty())
+        return Value();
+    double number = 0;
+    if (parseNumberItem(item->text, &number))
+        return Value(number);
+    return Value(item->text);
+}
+
+std::optional<QString> RecordReader::readText()
+{
+    auto item = next();
+    if (!item)
+        return std::nullopt;
+    return item->text;
+}
+
+std::optional<int16_t> RecordReader::readInteger()
+{
+    auto item = next();
+    if (!item)
+        return std::nullopt;
+    double number = 0;
+    if (item->quoted || !parseNumberItem(item->text, &number))
+        return int16_t(0);
+    const double rounded = std::nearbyint(number); // half to even under the default rounding
+    if (rounded < -32768 || rounded > 32767)
+        return std::nullopt;
+    return static_cast<int16_t>(rounded);
+}
+
+bool RecordWriter::writeText(const QString &text)
+{
+    if (!isStorableText(text)) {
+        m_ok = false;
+        return false;
+    }
+    // A comma would end the item early: quote the text so it reads back whole.
+    const bool quote = text.contains(u',');
+    if (quote)
+        m_bytes.append('"');
+    m_bytes.append(*cp1252::encode(text));
+    if (quote)
+        m_bytes.append('"');
+    m_bytes.append("\r\n");
+    return true;
+}
+
+bool RecordWriter::writeValue(const Value &value)
+{
+    if (value.isNumber()) {
+        if (!std::isfinite(value.number())) {
+            m_ok = false;
+            return false;
+        }
+        m_bytes.append(numberToSignedText(value.number()).toLatin1());
+        m_bytes.append(" \r\n");
+        return true;
+    }
+    if (value.isEmpty()) {
+        m_bytes.append("\r\n");
+        return true;
+    }
+    return writeText(value.text());
+}
+
+bool RecordWriter::commit(const QString &path, std::optional<QFileDevice::Permissions> newFileMode) const
+{
+    return m_ok && saveFile(path, m_bytes, newFileMode);
+}
+
+std::optional<QString> readWholeFile(const QString &path)
+{
+    const auto bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return cp1252::decode(*bytes);
+}
+
+} // namespace core

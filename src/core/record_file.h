@@ -1,0 +1,71 @@
+#pragma once
+
+#include "value.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The line format of the data files: one item per line as written, read back as items
+// delimited by commas and line ends. Files are Windows-1252.
+namespace core {
+
+// True when a text can be written as one line and reads back as one item: every character has
+// a Windows-1252 code, no CR or LF, not both a comma and a double quote, and its first
+// non-blank character is not a double quote.
+bool isStorableText(QStringView text);
+
+// Reads items from a file's content, from the start on. Every read returns nullopt when no
+// item is left; nothing throws.
+class RecordReader
+{
+public:
+    explicit RecordReader(QString content) : m_content(std::move(content)) {}
+    static RecordReader fromBytes(QByteArrayView bytes);
+    // nullopt when the file is missing or unreadable.
+    static std::optional<RecordReader> open(const QString &path);
+
+    std::optional<Value> readValue();
+    std::optional<QString> readText();
+    // A number item rounded half to even; 0 for an item that is not a number; nullopt when no
+    // item is left or the number lies outside -32768..32767.
+    std::optional<int16_t> readInteger();
+    bool atEnd() const { return m_pos >= m_content.size(); }
+
+private:
+    struct Item
+    {
+        QString text;
+        bool quoted = false;
+    };
+    std::optional<Item> next();
+    void skipToDelimiter();
+    void consumeDelimiter();
+
+    QString m_content;
+    qsizetype m_pos = 0;
+};
+
+// Collects lines and replaces a file with them in one step. A refused write (a text that no
+// line can carry) writes nothing and makes commit fail, so a file is never written short.
+class RecordWriter
+{
+public:
+    bool writeValue(const Value &value);
+    bool writeText(const QString &text);
+    bool ok() const { return m_ok; }
+    const QByteArray &bytes() const { return m_bytes; }
+    bool commit(const QString &path,
+                std::optional<QFileDevice::Permissions> newFileMode = std::nullopt) const;
+
+private:
+    QByteArray m_bytes;
+    bool m_ok = true;
+};
+
+// The whole file as Windows-1252 text, every character kept.
+std::optional<QString> readWholeFile(const QString &path);
+
+} // namespace core

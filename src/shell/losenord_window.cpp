@@ -1,0 +1,88 @@
+#include "losenord_window.h"
+
+#include "password_scrambler.h"
+#include "password_store.h"
+#include "ui/controls.h"
+#include "ui/focus.h"
+#include "ui/window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace shell {
+namespace {
+QLabel *whiteOnBlack(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
+{
+    auto *l = ui::label(parent, name, caption, r);
+    ui::setBackground(l, 0x000000);
+    ui::setTextColour(l, 0xFFFFFF);
+    ui::setFont(l, u"Fixedsys", 9);
+    return l;
+}
+} // namespace
+
+LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(context)
+{
+    ui::setupWindow(this, {"losenord", QStringLiteral("ändra lösenord"), 1710, 1935, std::nullopt, 0x000000,
+                           ui::Border::FixedSingle});
+    auto *focus = new ui::FocusEvents(this);
+
+    m_info = whiteOnBlack(this, "info", QStringLiteral("byta lösenord"), {0, 0, 1575, 375});
+
+    struct Box
+    {
+        const char *name;
+        const char *text;
+        const char *label;
+        const char *caption;
+        int y;
+    };
+    static const Box boxes[] = {
+        {"prev", "för. password", "labold", "old", 360},
+        {"new1", "nytt password", "labnew1", "new", 600},
+        {"new2", "nytt password", "labnew2", "new", 840},
+    };
+    QLineEdit *edits[3];
+    for (int i = 0; i < 3; ++i) {
+        const Box &b = boxes[i];
+        auto *edit = ui::lineEdit(this, b.name, QString::fromUtf8(b.text), {0, b.y, 1095, 285});
+        ui::setPasswordMask(edit);
+        ui::setFont(edit, u"Symbol", 8.25);
+        auto *mark = whiteOnBlack(this, b.label, QString::fromLatin1(b.caption), {1200, b.y, 375, 255});
+        // Entering a box empties it and marks its label red until the focus leaves.
+        focus->onGotFocus(edit, [edit, mark] {
+            edit->clear();
+            ui::setTextColour(mark, 0x0000FF);
+        });
+        focus->onLostFocus(edit, [mark] { ui::setTextColour(mark, 0xFFFFFF); });
+        edits[i] = edit;
+    }
+    m_prev = edits[0];
+    m_new1 = edits[1];
+    m_new2 = edits[2];
+
+    auto *byt = ui::button(this, "byt", QStringLiteral("byt"), {0, 1200, 615, 375}, 0x008000);
+    ui::setFont(byt, u"Fixedsys", 9);
+    auto *avsluta = ui::button(this, "avsluta", QStringLiteral("avsluta"), {600, 1560, 975, 255}, 0x0000C0);
+    ui::setFont(avsluta, u"Fixedsys", 9);
+
+    ui::setTabOrder({m_prev, m_new1, m_new2, byt, avsluta});
+    connect(byt, &QPushButton::clicked, this, &LosenordWindow::change);
+    connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void LosenordWindow::change()
+{
+    const auto fail = [this] { m_info->setText(QStringLiteral("fel")); };
+    if (!scrambleInPlace(m_prev))
+        return fail();
+    const QString path = m_context.data.passwordFile();
+    if (m_new1->text() != m_new2->text() || checkPassword(path, m_prev->text()) != PasswordCheck::Match)
+        return fail();
+    if (!scrambleInPlace(m_new1) || !storePassword(path, m_new1->text()))
+        return fail();
+    m_info->setText(QStringLiteral("ok"));
+}
+
+} // namespace shell

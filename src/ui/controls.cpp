@@ -1,0 +1,107 @@
+#include "controls.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace ui {
+namespace {
+template<typename W>
+W *make(QWidget *parent, const char *name, Rect r)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    place(w, r);
+    return w;
+}
+} // namespace
+
+void place(QWidget *control, Rect r) { control->setGeometry(px(r.x), px(r.y), px(r.w), px(r.h)); }
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r)
+{
+    auto *b = make<QPushButton>(parent, name, r);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r, Colour bg)
+{
+    auto *b = button(parent, name, caption, r);
+    setBackground(b, bg);
+    return b;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, Rect r)
+{
+    auto *e = make<QLineEdit>(parent, name, r);
+    e->setText(text);
+    return e;
+}
+
+QPlainTextEdit *textBox(QWidget *parent, const char *name, const QString &text, Rect r)
+{
+    auto *e = make<QPlainTextEdit>(parent, name, r);
+    e->setPlainText(text);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return e;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, Rect r)
+{
+    auto *l = make<QLabel>(parent, name, r);
+    l->setText(caption);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setFocusPolicy(Qt::NoFocus);
+    return l;
+}
+
+QListWidget *listBox(QWidget *parent, const char *name, Rect r)
+{
+    auto *l = make<QListWidget>(parent, name, r);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    return l;
+}
+
+QRadioButton *option(QWidget *parent, QButtonGroup *group, const char *name, const QString &caption, Rect r)
+{
+    auto *o = make<QRadioButton>(parent, name, r);
+    o->setText(caption);
+    group->addButton(o);
+    return o;
+}
+
+QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r)
+{
+    auto *l = make<QLabel>(parent, name, r);
+    l->setPixmap(picture);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setFocusPolicy(Qt::NoFocus);
+    return l;
+}
+
+void setBorder(QLabel *label) { label->setFrameStyle(QFrame::Box | QFrame::Plain); }
+
+QString captionOf(const QWidget *control)
+{
+    if (auto *b = qobject_cast<const QAbstractButton *>(control))
+        return b->text();
+    if (auto *l = qobject_cast<const QLabel *>(control))
+        return l->text();
+    if (auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(control))
+        return t->toPlainText();
+    return control->windowTitle();
+}
+
+} // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "look.h"
+
+#include <QString>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPixmap;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// Creation of the windows' controls from their settings: place and size in twips, the
+// objectName the control's own name, so outside tools and tests find it.
+namespace ui {
+
+struct Rect
+{
+    int x, y, w, h; // twips
+};
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r);
+// A button that shows its background colour.
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r, Colour bg);
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, Rect r);
+QPlainTextEdit *textBox(QWidget *parent, const char *name, const QString &text, Rect r);
+// Labels take no focus, wrap within their size and are transparent until given a background.
+QLabel *label(QWidget *parent, const char *name, const QString &caption, Rect r);
+QListWidget *listBox(QWidget *parent, const char *name, Rect r);
+QRadioButton *option(QWidget *parent, QButtonGroup *group, const char *name, const QString &caption, Rect r);
+QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r);
+
+void setBorder(QLabel *label); // single-line border
+void place(QWidget *control, Rect r);
+
+// The caption or text a control shows (tests and tools read controls this way).
+QString captionOf(const QWidget *control);
+
+} // namespace ui

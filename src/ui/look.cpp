@@ -1,0 +1,114 @@
+#include "look.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace ui {
+namespace {
+
+QPalette::ColorRole backgroundRole(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w))
+        return w->inherits("QRadioButton") ? QPalette::Window : QPalette::Button;
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractScrollArea *>(w))
+        return QPalette::Base;
+    return QPalette::Window;
+}
+
+QPalette::ColorRole textRole(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w))
+        return w->inherits("QRadioButton") ? QPalette::WindowText : QPalette::ButtonText;
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractScrollArea *>(w))
+        return QPalette::Text;
+    return QPalette::WindowText;
+}
+
+class MaskStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return kMaskCharacter;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+} // namespace
+
+QColor toQColor(Colour colour)
+{
+    if ((colour & 0xFF000000u) == 0x80000000u) {
+        const QPalette pal = QApplication::palette();
+        switch (colour & 0xFF) {
+        case 5: return pal.color(QPalette::Base);
+        case 8: return pal.color(QPalette::Text);
+        case 14: return pal.color(QPalette::HighlightedText);
+        case 18: return pal.color(QPalette::ButtonText);
+        case 19: return pal.color(QPalette::Inactive, QPalette::WindowText);
+        default: return pal.color(QPalette::Window);
+        }
+    }
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+QFont font(QStringView name, double points, bool bold)
+{
+    QString family = QStringLiteral("DejaVu Sans");
+    if (name == u"Fixedsys") {
+        family = QStringLiteral("DejaVu Sans Mono");
+        bold = true;
+    } else if (name == u"Times New Roman") {
+        family = QStringLiteral("DejaVu Serif");
+    }
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void setFont(QWidget *widget, QStringView name, double points, bool bold)
+{
+    widget->setFont(font(name, points, bold));
+}
+
+void setBackground(QWidget *widget, Colour colour)
+{
+    QPalette pal = widget->palette();
+    const QColor c = toQColor(colour);
+    const auto role = backgroundRole(widget);
+    pal.setColor(QPalette::Active, role, c);
+    pal.setColor(QPalette::Inactive, role, c);
+    widget->setPalette(pal);
+    if (role == QPalette::Window)
+        widget->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *widget, Colour colour)
+{
+    QPalette pal = widget->palette();
+    const QColor c = toQColor(colour);
+    pal.setColor(QPalette::Active, textRole(widget), c);
+    pal.setColor(QPalette::Inactive, textRole(widget), c);
+    widget->setPalette(pal);
+}
+
+QColor background(const QWidget *widget) { return widget->palette().color(backgroundRole(widget)); }
+QColor textColour(const QWidget *widget) { return widget->palette().color(textRole(widget)); }
+
+void setPasswordMask(QLineEdit *box)
+{
+    static QStyle *style = new MaskStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    box->setStyle(style);
+    box->setEchoMode(QLineEdit::Password);
+}
+
+} // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+class QLineEdit;
+
+// How the windows' settings (twips, 0xBBGGRR colours, system colours, legacy font names) map
+// onto Qt.
+namespace ui {
+
+// 15 twips are one pixel.
+constexpr int px(int twips) { return (twips + 7) / 15; }
+
+// A colour as 0xBBGGRR, or 0x800000nn for the desktop's system colour nn.
+using Colour = quint32;
+QColor toQColor(Colour colour);
+
+// Fixedsys -> DejaVu Sans Mono Bold, Tahoma / MS Sans Serif / Verdana -> DejaVu Sans,
+// Times New Roman -> DejaVu Serif; other names fall back to DejaVu Sans.
+QFont font(QStringView name, double points, bool bold = false);
+void setFont(QWidget *widget, QStringView name, double points, bool bold = false);
+
+// The palette role that shows a control's background: the button face for buttons, the edit
+// area for boxes and lists, the window colour (filled) for labels and windows.
+void setBackground(QWidget *widget, Colour colour);
+void setTextColour(QWidget *widget, Colour colour);
+QColor background(const QWidget *widget);
+QColor textColour(const QWidget *widget);
+
+// Masks a box's text with circled plus signs.
+void setPasswordMask(QLineEdit *box);
+inline constexpr char16_t kMaskCharacter = 0x2295;
+
+} // namespace ui

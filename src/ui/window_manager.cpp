@@ -1,0 +1,61 @@
+#include "window_manager.h"
+
+#include "focus.h"
+
+#include <QWidget>
+
+namespace ui {
+
+WindowManager::~WindowManager()
+{
+    // Ending the program: open windows go without running any step of their own.
+    for (auto &[form, window] : m_open)
+        delete window.data();
+}
+
+void WindowManager::add(const QString &form, Factory factory) { m_factories[form] = std::move(factory); }
+
+QWidget *WindowManager::find(const QString &form) const
+{
+    const auto it = m_open.find(form);
+    return it == m_open.end() ? nullptr : it->second.data();
+}
+
+QWidget *WindowManager::show(const QString &form)
+{
+    if (QWidget *open = find(form)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    const auto it = m_factories.find(form);
+    if (it == m_factories.end())
+        return nullptr;
+    QWidget *window = it->second();
+    m_open[form] = window;
+    showNew(window);
+    return window;
+}
+
+void WindowManager::close(const QString &form)
+{
+    if (QWidget *open = find(form))
+        open->close();
+}
+
+void showNew(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    auto *focus = window->findChild<FocusEvents *>(QString(), Qt::FindDirectChildrenOnly);
+    if (focus) {
+        focus->focusFirst();
+        return;
+    }
+    // Windows without focus handlers still start with the first control focused.
+    FocusEvents plain(window);
+    plain.focusFirst();
+}
+
+} // namespace ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scripted_random.h"
+#include "ui/app_context.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// A data directory in a temporary folder with the first-run files, a window manager and a
+// scripted random source: what a window needs to run in a test.
+class TestApp
+{
+public:
+    TestApp();
+
+    // Writes bytes to a file of the data directory (relative name, e.g. "glos/filer.kvr").
+    void write(const QString &name, const QByteArray &bytes) const;
+    // The file's bytes, or an empty QByteArray with ok false when missing.
+    QByteArray read(const QString &name, bool *ok = nullptr) const;
+    QString path(const QString &name) const { return data.file(name); }
+
+    // Shows the window of that form (created through the registered factories).
+    template<typename W = QWidget>
+    W *show(const QString &form)
+    {
+        return static_cast<W *>(windows.show(form));
+    }
+
+    QTemporaryDir temp;
+    core::DataDirectory data;
+    ui::WindowManager windows;
+    ScriptedRandom random;
+    ui::AppContext context;
+};
+
+// The child of a window by objectName and class; fails the test when missing.
+template<typename T>
+T *control(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QString::fromLatin1(name));
+}
