@@ -4,6 +4,7 @@
 #include "cards/cards_windows.h"
 #include "lists/lists_windows.h"
 #include "shell/shell_windows.h"
+#include "shell/start_window.h"
 #include "text/text_windows.h"
 #include "ui/look.h"
 #include "vocab/vocab_windows.h"
@@ -64,6 +65,15 @@ void registerAllWindows(const ui::AppContext &context)
     text::registerWindows(context);
     lists::registerWindows(context);
     calc::registerWindows(context);
+}
+
+QWidget *launch(const ui::AppContext &context)
+{
+    const auto setup = context.data.ensureExists();
+    auto *start = static_cast<shell::StartWindow *>(context.windows.show(QStringLiteral("start")));
+    if (setup == core::DataDirectory::Setup::Failed)
+        start->showSetupFailure();
+    return start;
 }
 
 } // namespace app

@@ -15,4 +15,8 @@ QIcon appIcon();
 // Adds every window of the program to the window manager.
 void registerAllWindows(const ui::AppContext &context);
 
+// Program start: sets up a missing data directory, then shows the start window ("fel" in it
+// when the directory could not be set up). Returns the start window.
+QWidget *launch(const ui::AppContext &context);
+
 } // namespace app

@@ -1,5 +1,4 @@
 #include "app.h"
-#include "shell/start_window.h"
 
 #include <QApplication>
 
@@ -8,16 +7,10 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     app::applyLook(application);
 
-    const core::DataDirectory data = core::DataDirectory::standard();
-    const auto setup = data.ensureExists();
-
     ui::WindowManager windows;
     core::ClockRandomSource random;
-    const ui::AppContext context{data, windows, random};
+    const ui::AppContext context{core::DataDirectory::standard(), windows, random};
     app::registerAllWindows(context);
-
-    auto *start = static_cast<shell::StartWindow *>(windows.show(QStringLiteral("start")));
-    if (setup == core::DataDirectory::Setup::Failed)
-        start->showSetupFailure();
+    app::launch(context);
     return application.exec();
 }

@@ -9,7 +9,10 @@ namespace shell {
 namespace {
 const QString kHashPrefix = QStringLiteral("$argon2id$");
 
-bool sodiumReady() { return sodium_init() >= 0; }
+bool sodiumReady()
+{
+    return sodium_init() >= 0;
+}
 } // namespace
 
 PasswordCheck checkPassword(const QString &path, const QString &scrambled)
@@ -38,9 +41,8 @@ bool storePassword(const QString &path, const QString &scrambled)
     if (!typed || !sodiumReady())
         return false;
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, typed->constData(), quint64(typed->size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    if (crypto_pwhash_str(hash, typed->constData(), quint64(typed->size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
     core::RecordWriter writer;
     writer.writeText(QString::fromLatin1(hash));

@@ -63,7 +63,8 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
     // Revealed in this order: lösenord first, then the rest from the top.
     m_menu = {buttons[1], buttons[0], buttons[2], buttons[3], buttons[4], buttons[5], buttons[6]};
 
-    auto *avsluta = ui::button(this, "cmdavsluta", QStringLiteral("avsluta"), {4080, 5040, 1095, 255}, 0x0000C0);
+    auto *avsluta =
+        ui::button(this, "cmdavsluta", QStringLiteral("avsluta"), {4080, 5040, 1095, 255}, 0x0000C0);
     ui::setFont(avsluta, u"Fixedsys", 9);
 
     ui::setTabOrder({m_pass, ok, buttons[0], buttons[1], buttons[2], avsluta, buttons[3], buttons[4],
@@ -73,11 +74,15 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
     connect(avsluta, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
 }
 
-void StartWindow::showSetupFailure() { m_info->setText(QStringLiteral("fel")); }
+void StartWindow::showSetupFailure()
+{
+    m_info->setText(QStringLiteral("fel"));
+}
 
 void StartWindow::checkPassword()
 {
-    if (!scrambleInPlace(m_pass) || shell::checkPassword(m_context.data.passwordFile(), m_pass->text()) != PasswordCheck::Match) {
+    if (!scrambleInPlace(m_pass) ||
+        shell::checkPassword(m_context.data.passwordFile(), m_pass->text()) != PasswordCheck::Match) {
         m_info->setText(QStringLiteral("fel"));
         return;
     }

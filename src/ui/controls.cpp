@@ -11,8 +11,7 @@
 
 namespace ui {
 namespace {
-template<typename W>
-W *make(QWidget *parent, const char *name, Rect r)
+template <typename W> W *make(QWidget *parent, const char *name, Rect r)
 {
     auto *w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -21,7 +20,10 @@ W *make(QWidget *parent, const char *name, Rect r)
 }
 } // namespace
 
-void place(QWidget *control, Rect r) { control->setGeometry(px(r.x), px(r.y), px(r.w), px(r.h)); }
+void place(QWidget *control, Rect r)
+{
+    control->setGeometry(px(r.x), px(r.y), px(r.w), px(r.h));
+}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r)
 {
@@ -89,7 +91,10 @@ QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r)
     return l;
 }
 
-void setBorder(QLabel *label) { label->setFrameStyle(QFrame::Box | QFrame::Plain); }
+void setBorder(QLabel *label)
+{
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+}
 
 QString captionOf(const QWidget *control)
 {

@@ -54,7 +54,8 @@ void FocusEvents::focusFirst()
 {
     QWidget *w = m_window->nextInFocusChain();
     while (w && w != m_window) {
-        if (w->window() == m_window && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+        if (w->window() == m_window && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+            w->isEnabled()) {
             w->setFocus(Qt::TabFocusReason);
             entered(w);
             return;

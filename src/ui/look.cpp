@@ -49,12 +49,18 @@ QColor toQColor(Colour colour)
     if ((colour & 0xFF000000u) == 0x80000000u) {
         const QPalette pal = QApplication::palette();
         switch (colour & 0xFF) {
-        case 5: return pal.color(QPalette::Base);
-        case 8: return pal.color(QPalette::Text);
-        case 14: return pal.color(QPalette::HighlightedText);
-        case 18: return pal.color(QPalette::ButtonText);
-        case 19: return pal.color(QPalette::Inactive, QPalette::WindowText);
-        default: return pal.color(QPalette::Window);
+        case 5:
+            return pal.color(QPalette::Base);
+        case 8:
+            return pal.color(QPalette::Text);
+        case 14:
+            return pal.color(QPalette::HighlightedText);
+        case 18:
+            return pal.color(QPalette::ButtonText);
+        case 19:
+            return pal.color(QPalette::Inactive, QPalette::WindowText);
+        default:
+            return pal.color(QPalette::Window);
         }
     }
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
@@ -101,8 +107,14 @@ void setTextColour(QWidget *widget, Colour colour)
     widget->setPalette(pal);
 }
 
-QColor background(const QWidget *widget) { return widget->palette().color(backgroundRole(widget)); }
-QColor textColour(const QWidget *widget) { return widget->palette().color(textRole(widget)); }
+QColor background(const QWidget *widget)
+{
+    return widget->palette().color(backgroundRole(widget));
+}
+QColor textColour(const QWidget *widget)
+{
+    return widget->palette().color(textRole(widget));
+}
 
 void setPasswordMask(QLineEdit *box)
 {

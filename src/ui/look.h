@@ -12,7 +12,10 @@ class QLineEdit;
 namespace ui {
 
 // 15 twips are one pixel.
-constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int px(int twips)
+{
+    return (twips + 7) / 15;
+}
 
 // A colour as 0xBBGGRR, or 0x800000nn for the desktop's system colour nn.
 using Colour = quint32;

@@ -13,8 +13,8 @@ void setupWindow(QWidget *window, const WindowSpec &spec)
     bool fixed = true;
     switch (spec.border) {
     case Border::FixedSingle:
-        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         break;
     case Border::Sizable:
         flags = Qt::Window;
@@ -64,8 +64,8 @@ QStringList tabOrder(const QWidget *window)
     QStringList names;
     const QWidget *w = window->nextInFocusChain();
     while (w && w != window) {
-        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()
-            && !w->objectName().startsWith(u"qt_"))
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+            !w->objectName().startsWith(u"qt_"))
             names << w->objectName();
         w = w->nextInFocusChain();
     }

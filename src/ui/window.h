@@ -20,9 +20,9 @@ enum class Border {
 
 struct WindowSpec
 {
-    const char *form;             // objectName
+    const char *form; // objectName
     QString title;
-    int clientWidth, clientHeight; // twips
+    int clientWidth, clientHeight;  // twips
     std::optional<QPoint> position; // twips; the desktop places it when absent
     std::optional<Colour> backgroundColour;
     Border border = Border::FixedSingle;

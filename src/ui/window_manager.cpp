@@ -13,7 +13,10 @@ WindowManager::~WindowManager()
         delete window.data();
 }
 
-void WindowManager::add(const QString &form, Factory factory) { m_factories[form] = std::move(factory); }
+void WindowManager::add(const QString &form, Factory factory)
+{
+    m_factories[form] = std::move(factory);
+}
 
 QWidget *WindowManager::find(const QString &form) const
 {

@@ -28,7 +28,8 @@ void verifyControlRow(QWidget *window)
     QWidget *w = window->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(QStringLiteral("no control named ") + name));
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), qtClass);
-    QCOMPARE(w->geometry(), QRect(ui::px(twips.x()), ui::px(twips.y()), ui::px(twips.width()), ui::px(twips.height())));
+    QCOMPARE(w->geometry(),
+             QRect(ui::px(twips.x()), ui::px(twips.y()), ui::px(twips.width()), ui::px(twips.height())));
     QCOMPARE(ui::captionOf(w), caption);
     QCOMPARE(w->isVisible(), visible);
 }

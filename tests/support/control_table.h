@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls.h"
+#include "ui/window.h"
 
 #include <QRect>
 #include <QString>
@@ -13,7 +14,8 @@ class QWidget;
 //   void data() { addControlColumns(); controlRow("cmdpass", "QPushButton", {1320, 3360, 615, 315}, "ok"); }
 //   void test() { ... verifyControlRow(window); }
 void addControlColumns();
-void controlRow(const char *name, const char *qtClass, ui::Rect twips, const QString &caption, bool visible = true);
+void controlRow(const char *name, const char *qtClass, ui::Rect twips, const QString &caption,
+                bool visible = true);
 // Uses the current row's data; the window must have been shown.
 void verifyControlRow(QWidget *window);
 

@@ -4,12 +4,15 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <QTest>
 
-TestApp::TestApp()
-    : data((QStandardPaths::setTestModeEnabled(true), temp.path() + QStringLiteral("/kovra"))),
-      context{data, windows, random}
+TestApp::TestApp(bool createData) :
+    data((QStandardPaths::setTestModeEnabled(true), temp.path() + QStringLiteral("/kovra"))), context{data,
+                                                                                                      windows,
+                                                                                                      random}
 {
-    data.ensureExists();
+    if (createData)
+        data.ensureExists();
     app::registerAllWindows(context);
 }
 
@@ -27,4 +30,10 @@ QByteArray TestApp::read(const QString &name, bool *ok) const
     if (ok)
         *ok = opened;
     return opened ? f.readAll() : QByteArray();
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }

@@ -12,7 +12,8 @@
 class TestApp
 {
 public:
-    TestApp();
+    // createData false leaves the data directory missing, as before a first run.
+    explicit TestApp(bool createData = true);
 
     // Writes bytes to a file of the data directory (relative name, e.g. "glos/filer.kvr").
     void write(const QString &name, const QByteArray &bytes) const;
@@ -21,8 +22,7 @@ public:
     QString path(const QString &name) const { return data.file(name); }
 
     // Shows the window of that form (created through the registered factories).
-    template<typename W = QWidget>
-    W *show(const QString &form)
+    template <typename W = QWidget> W *show(const QString &form)
     {
         return static_cast<W *>(windows.show(form));
     }
@@ -34,9 +34,12 @@ public:
     ui::AppContext context;
 };
 
+// Types the text into the widget as key presses; unlike QTest::keyClicks it takes any
+// character (å, ä, ö, €).
+void typeText(QWidget *widget, const QString &text);
+
 // The child of a window by objectName and class; fails the test when missing.
-template<typename T>
-T *control(QWidget *window, const char *name)
+template <typename T> T *control(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
 }
