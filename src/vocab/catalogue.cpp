@@ -1,0 +1,39 @@
+#include "catalogue.h"
+
+#include "word_list.h"
+
+namespace vocab {
+
+std::optional<QByteArray> Catalogue::toBytes() const
+{
+    core::RecordWriter writer;
+    writer.writeValue(core::Value(double(m_names.size())));
+    for (const QString &name : m_names)
+        writer.writeText(name);
+    if (!writer.ok())
+        return std::nullopt;
+    return writer.bytes();
+}
+
+std::optional<Catalogue> Catalogue::parse(core::RecordReader &reader)
+{
+    const auto count = readCount(reader);
+    if (!count)
+        return std::nullopt;
+    QStringList names;
+    for (qsizetype i = 0; i < *count; ++i) {
+        auto name = reader.readText();
+        if (!name)
+            return std::nullopt;
+        names.append(std::move(*name));
+    }
+    return Catalogue(std::move(names));
+}
+
+std::optional<Catalogue> Catalogue::parse(QByteArrayView bytes)
+{
+    auto reader = core::RecordReader::fromBytes(bytes);
+    return parse(reader);
+}
+
+} // namespace vocab

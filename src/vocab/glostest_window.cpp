@@ -1,0 +1,171 @@
+#include "glostest_window.h"
+
+#include "vocab_files.h"
+
+#include "core/number_text.h"
+#include "ui/controls.h"
+#include "ui/window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace vocab {
+namespace {
+QLabel *whiteOnBlack(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
+{
+    auto *l = ui::label(parent, name, caption, r);
+    ui::setBackground(l, 0x000000);
+    ui::setTextColour(l, 0xFFFFFF);
+    ui::setFont(l, u"Fixedsys", 9);
+    return l;
+}
+
+QPushButton *colouredButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r,
+                            ui::Colour colour)
+{
+    auto *b = ui::button(parent, name, caption, r, colour);
+    ui::setFont(b, u"Fixedsys", 9);
+    return b;
+}
+
+constexpr ui::Rect kInfoPlace{480, 1080, 1695, 735};
+// In the choice stage the message stands beside the list instead of over it.
+constexpr ui::Rect kChoiceInfoPlace{2160, 840, 1695, 735};
+} // namespace
+
+GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(context), m_test(context.random)
+{
+    ui::setupWindow(this, {"glostest", QStringLiteral("glostest"), 5040, 3975, std::nullopt, 0x000000});
+
+    m_listfiler = ui::listBox(this, "listfiler", {600, 840, 1335, 1815});
+    m_oppna = colouredButton(this, "oppna", QStringLiteral("ok"), {2160, 2040, 375, 375}, 0x00FFFF);
+    auto *avsluta = colouredButton(this, "avsluta", QStringLiteral("Bye"), {0, 3600, 495, 375}, 0x0000FF);
+    auto *avbryt = colouredButton(this, "avbryt", QStringLiteral("Byt"), {480, 3600, 495, 375}, 0xC0FFC0);
+    m_labglosa = whiteOnBlack(this, "labglosa", QStringLiteral("Label1"), {480, 360, 2775, 255});
+    m_txtsvar = ui::lineEdit(this, "txtsvar", QStringLiteral("Text1"), {480, 720, 2055, 285});
+    ui::setFont(m_txtsvar, u"Times New Roman", 9);
+    m_ratta = colouredButton(this, "ratta", QStringLiteral("ok"), {2520, 720, 375, 255}, 0x00FFFF);
+    m_info = whiteOnBlack(this, "info", QStringLiteral("Label1"), kInfoPlace);
+    auto *label3 = whiteOnBlack(this, "Label3", QStringLiteral("föregående"), {1680, 1080, 1215, 255});
+    m_forrasvar = whiteOnBlack(this, "forrasvar", QString(), {3720, 1200, 2535, 255});
+    auto *label1 = whiteOnBlack(this, "Label1", QStringLiteral("antal rätt:"), {600, 2040, 1695, 255});
+    m_labraknare = whiteOnBlack(this, "labraknare", QStringLiteral("10"), {2040, 2040, 375, 255});
+    m_labantalglosor = whiteOnBlack(this, "labantalglosor", QStringLiteral("/ 99"), {2520, 2040, 1695, 255});
+    auto *label2 = whiteOnBlack(this, "Label2", QStringLiteral("antal fel:"), {600, 2280, 1695, 255});
+    m_labfel = whiteOnBlack(this, "labfel", QStringLiteral("10"), {2040, 2280, 495, 255});
+
+    m_testControls = {m_txtsvar, m_ratta,          m_labraknare, m_labglosa, label1,      label2,
+                      label3,    m_labantalglosor, m_info,       m_labfel,   m_forrasvar, avbryt};
+    m_choiceControls = {m_listfiler, m_oppna};
+    for (QWidget *w : m_testControls) {
+        if (w != m_forrasvar)
+            w->hide();
+    }
+
+    ui::setTabOrder({m_listfiler, m_oppna, m_txtsvar, m_ratta, avbryt, avsluta});
+
+    connect(m_oppna, &QPushButton::clicked, this, &GlostestWindow::openList);
+    connect(m_ratta, &QPushButton::clicked, this, &GlostestWindow::checkAnswer);
+    connect(m_txtsvar, &QLineEdit::returnPressed, this, [this] {
+        if (!m_test.isOver())
+            checkAnswer();
+    });
+    connect(avbryt, &QPushButton::clicked, this, &GlostestWindow::showListChoice);
+    connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
+
+    load();
+}
+
+void GlostestWindow::load()
+{
+    m_info->setText(QStringLiteral("Glosor"));
+    const auto catalogue = readCatalogue(m_context.data);
+    if (!catalogue)
+        return showChoiceMessage(Outcome::FileDamaged);
+    m_names = catalogue->names();
+    m_listfiler->addItems(m_names);
+}
+
+void GlostestWindow::showChoiceMessage(Outcome outcome)
+{
+    if (!m_infoBeforeMessage)
+        m_infoBeforeMessage = InfoState{m_info->text(), m_info->palette()};
+    ui::place(m_info, kChoiceInfoPlace);
+    ui::setTextColour(m_info, 0xFFFFFF);
+    m_info->setText(messageFor(outcome));
+    m_info->raise();
+    m_info->show();
+}
+
+void GlostestWindow::openList()
+{
+    const auto selected = m_listfiler->selectedItems();
+    QString name;
+    if (!selected.isEmpty())
+        name = selected.first()->text();
+    else if (!m_names.contains(QString()))
+        return showChoiceMessage(Outcome::Failed);
+    auto list = loadWordList(m_context.data, name);
+    if (!list)
+        return showChoiceMessage(Outcome::FileDamaged);
+
+    if (m_infoBeforeMessage) {
+        m_info->setText(m_infoBeforeMessage->caption);
+        m_info->setPalette(m_infoBeforeMessage->palette);
+        m_infoBeforeMessage.reset();
+    }
+    ui::place(m_info, kInfoPlace);
+
+    for (QWidget *w : m_choiceControls)
+        w->hide();
+    for (QWidget *w : m_testControls)
+        w->show();
+    m_labfel->setText(QStringLiteral("0"));
+    m_labraknare->setText(QStringLiteral("0"));
+    m_labantalglosor->setText(QStringLiteral("/ ") + core::numberToSignedText(list->count()));
+    m_txtsvar->setFocus();
+    m_test.start(std::move(*list));
+    showWordOrEnd();
+}
+
+void GlostestWindow::showWordOrEnd()
+{
+    if (m_test.isOver()) {
+        m_info->setText(QStringLiteral("Alla glosor klara"));
+        m_ratta->hide();
+        return;
+    }
+    m_labglosa->setText(m_test.currentWord().toText());
+}
+
+void GlostestWindow::checkAnswer()
+{
+    if (m_test.isOver())
+        return;
+    if (m_test.answer(m_txtsvar->text())) {
+        ui::setTextColour(m_info, 0x004000);
+        m_info->setText(QStringLiteral("rätt"));
+        m_labraknare->setText(core::integerToText(int16_t(m_test.rightCount())));
+    } else {
+        ui::setTextColour(m_info, 0x000080);
+        m_info->setText(QStringLiteral("fel"));
+        m_labfel->setText(core::numberToText(m_test.wrongCount()));
+    }
+    m_txtsvar->clear();
+    m_txtsvar->setFocus();
+    m_forrasvar->setText(m_test.previousAnswer().toText());
+    showWordOrEnd();
+}
+
+void GlostestWindow::showListChoice()
+{
+    for (QWidget *w : m_choiceControls)
+        w->show();
+    for (QWidget *w : m_testControls)
+        w->hide();
+    m_listfiler->setFocus();
+}
+
+} // namespace vocab

@@ -1,0 +1,81 @@
+#include "vocab_files.h"
+
+#include "core/file_io.h"
+
+#include <QFile>
+
+namespace vocab {
+
+QString wordsPath(const core::DataDirectory &data, const QString &name)
+{
+    return data.glos(name + QStringLiteral(".kovra"));
+}
+
+QString answersPath(const core::DataDirectory &data, const QString &name)
+{
+    return data.glos(name + QStringLiteral("2.kovra"));
+}
+
+std::optional<Catalogue> readCatalogue(const core::DataDirectory &data)
+{
+    const auto bytes = core::readFile(data.catalogueFile());
+    if (!bytes)
+        return std::nullopt;
+    return Catalogue::parse(*bytes);
+}
+
+std::optional<WordList> loadWordList(const core::DataDirectory &data, const QString &name)
+{
+    // A catalogue edited by hand must not lead the reader out of the folder.
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
+        return std::nullopt;
+    const auto words = core::readFile(wordsPath(data, name));
+    if (!words)
+        return std::nullopt;
+    const auto answers = core::readFile(answersPath(data, name));
+    if (!answers)
+        return std::nullopt;
+    return WordList::parse(*words, *answers);
+}
+
+bool saveFiles(const QList<std::pair<QString, QByteArray>> &files)
+{
+    struct Before
+    {
+        QString path;
+        std::optional<QByteArray> bytes; // nullopt: the file did not exist
+    };
+    QList<Before> before;
+    for (const auto &[path, bytes] : files) {
+        Before b{path, std::nullopt};
+        if (QFile::exists(path)) {
+            b.bytes = core::readFile(path);
+            if (!b.bytes)
+                return false;
+        }
+        before.append(b);
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (core::saveFile(files[i].first, files[i].second))
+            continue;
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            if (before[j].bytes)
+                core::saveFile(before[j].path, *before[j].bytes);
+            else
+                QFile::remove(before[j].path);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool saveWordList(const core::DataDirectory &data, const QString &name, const WordList &list)
+{
+    const auto words = list.wordsBytes();
+    const auto answers = list.answersBytes();
+    if (!words || !answers)
+        return false;
+    return saveFiles({{wordsPath(data, name), *words}, {answersPath(data, name), *answers}});
+}
+
+} // namespace vocab

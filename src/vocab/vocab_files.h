@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogue.h"
+#include "word_list.h"
+
+#include "core/data_directory.h"
+
+#include <QList>
+#include <utility>
+
+// The vocabulary files in the data directory's glos folder.
+namespace vocab {
+
+QString wordsPath(const core::DataDirectory &data, const QString &name);
+QString answersPath(const core::DataDirectory &data, const QString &name);
+
+// nullopt when the catalogue is missing, unreadable or damaged.
+std::optional<Catalogue> readCatalogue(const core::DataDirectory &data);
+
+// nullopt when either file is missing, unreadable or damaged, or the name would reach outside
+// the folder.
+std::optional<WordList> loadWordList(const core::DataDirectory &data, const QString &name);
+
+// Writes the files in the given order, each replaced in one step. When one write fails, the
+// files written before it get their old content back (or are removed if they were new), so a
+// save happens whole or not at all. Nothing is written when an existing file cannot be read
+// first.
+bool saveFiles(const QList<std::pair<QString, QByteArray>> &files);
+
+// Both files of the list, words file first.
+bool saveWordList(const core::DataDirectory &data, const QString &name, const WordList &list);
+
+} // namespace vocab

@@ -1,0 +1,93 @@
+#include "word_list.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vocab {
+namespace {
+std::optional<QByteArray> fileBytes(const QList<core::Value> &entries)
+{
+    core::RecordWriter writer;
+    writer.writeValue(core::Value(double(entries.size())));
+    for (const core::Value &entry : entries)
+        writer.writeValue(entry);
+    if (!writer.ok())
+        return std::nullopt;
+    return writer.bytes();
+}
+
+// The count and then count entries; keeps at most keep of them.
+std::optional<QList<core::Value>> readEntries(core::RecordReader &reader, qsizetype count, qsizetype keep)
+{
+    QList<core::Value> entries;
+    entries.reserve(std::min(count, keep));
+    for (qsizetype i = 0; i < count; ++i) {
+        auto entry = reader.readValue();
+        if (!entry)
+            return std::nullopt;
+        if (i < keep)
+            entries.append(std::move(*entry));
+    }
+    return entries;
+}
+} // namespace
+
+std::optional<qsizetype> readCount(core::RecordReader &reader)
+{
+    const auto item = reader.readValue();
+    if (!item || !item->isNumber())
+        return std::nullopt;
+    const double n = item->number();
+    // Anything above this cannot be followed by as many items anyway.
+    constexpr double limit = double(std::numeric_limits<int>::max());
+    if (!(n >= 0) || n != std::floor(n) || n > limit)
+        return std::nullopt;
+    return qsizetype(n);
+}
+
+WordList::Add WordList::add(const QString &word, const QString &answer)
+{
+    if (count() >= kMaxWords)
+        return Add::Full;
+    if (!core::isStorableText(word) || !core::isStorableText(answer))
+        return Add::NotStorable;
+    m_words.append(core::Value(word));
+    m_answers.append(core::Value(answer));
+    return Add::Added;
+}
+
+std::optional<QByteArray> WordList::wordsBytes() const
+{
+    return fileBytes(m_words);
+}
+std::optional<QByteArray> WordList::answersBytes() const
+{
+    return fileBytes(m_answers);
+}
+
+std::optional<WordList> WordList::parse(core::RecordReader &words, core::RecordReader &answers)
+{
+    const auto count = readCount(words);
+    // The answers file's own count is not used, but it has to be there.
+    if (!count || !answers.readValue())
+        return std::nullopt;
+    auto w = readEntries(words, *count, kMaxWords);
+    if (!w)
+        return std::nullopt;
+    auto a = readEntries(answers, *count, kMaxWords);
+    if (!a)
+        return std::nullopt;
+    WordList list;
+    list.m_words = std::move(*w);
+    list.m_answers = std::move(*a);
+    return list;
+}
+
+std::optional<WordList> WordList::parse(QByteArrayView words, QByteArrayView answers)
+{
+    auto w = core::RecordReader::fromBytes(words);
+    auto a = core::RecordReader::fromBytes(answers);
+    return parse(w, a);
+}
+
+} // namespace vocab
