@@ -21,18 +21,19 @@ DataDirectory DataDirectory::standard()
 #ifdef Q_OS_WIN
     return DataDirectory(QStringLiteral("c:/program/kovra/"));
 #else
-    return DataDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                         + QStringLiteral("/kovra/"));
+    return DataDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/kovra/"));
 #endif
 }
 
 DataDirectory::Setup DataDirectory::ensureExists() const
 {
     const QString target = m_root.chopped(1);
-    if (QFileInfo::exists(target))
-        return Setup::Existed;
-
     const QFileInfo info(target);
+    // A file in the folder's place is no data directory; leave it alone and report it.
+    if (info.exists())
+        return info.isDir() ? Setup::Existed : Setup::Failed;
+
     if (!QDir().mkpath(info.absolutePath()))
         return Setup::Failed;
     QTemporaryDir staging(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".new-XXXXXX"));
@@ -45,14 +46,14 @@ DataDirectory::Setup DataDirectory::ensureExists() const
     QByteArray scores;
     for (int i = 0; i < 5; ++i)
         scores += "\r\n 0 \r\n";
-    const bool ok = QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                              | QFileDevice::ExeOwner)
-                    && QDir(dir).mkdir(QStringLiteral("glos")) && QDir(dir).mkdir(QStringLiteral("text"))
-                    && saveFile(dir + QStringLiteral("paf.kovra"), "\r\n", privateFile)
-                    && saveFile(dir + QStringLiteral("glos/filer.kvr"), zeroCount)
-                    && saveFile(dir + QStringLiteral("bygg1.kovra"), zeroCount)
-                    && saveFile(dir + QStringLiteral("bygg2.kovra"), zeroCount)
-                    && saveFile(dir + QStringLiteral("hiscore.kovra"), scores);
+    const bool ok = QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner) &&
+                    QDir(dir).mkdir(QStringLiteral("glos")) && QDir(dir).mkdir(QStringLiteral("text")) &&
+                    saveFile(dir + QStringLiteral("paf.kovra"), "\r\n", privateFile) &&
+                    saveFile(dir + QStringLiteral("glos/filer.kvr"), zeroCount) &&
+                    saveFile(dir + QStringLiteral("bygg1.kovra"), zeroCount) &&
+                    saveFile(dir + QStringLiteral("bygg2.kovra"), zeroCount) &&
+                    saveFile(dir + QStringLiteral("hiscore.kovra"), scores);
     if (!ok || !QDir().rename(staging.path(), target))
         return Setup::Failed;
     staging.setAutoRemove(false);

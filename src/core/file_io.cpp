@@ -23,8 +23,7 @@ std::optional<QByteArray> readFile(const QString &path)
     return bytes;
 }
 
-bool saveFile(const QString &path, QByteArrayView bytes,
-              std::optional<QFileDevice::Permissions> newFileMode)
+bool saveFile(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> newFileMode)
 {
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
@@ -47,7 +46,10 @@ bool saveFile(const QString &path, QByteArrayView bytes,
 }
 
 namespace testing {
-void setWriteFault(std::function<bool(const QString &)> failFor) { writeFault() = std::move(failFor); }
+void setWriteFault(std::function<bool(const QString &)> failFor)
+{
+    writeFault() = std::move(failFor);
+}
 } // namespace testing
 
 } // namespace core

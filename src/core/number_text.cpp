@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace core {
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Length of the longest prefix of s that is a number: [+-] digits [. digits] [exp [+-] digits],
 // at least one mantissa digit. expLetters lists the accepted exponent letters.
@@ -105,7 +107,21 @@ double toDouble(QStringView s)
     return negative ? -value : value;
 }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// printf's "%.<precision>G" as the "C" locale writes it. Qt sets the process locale from the
+// environment, so the C library's own formatting would write a comma on a Swedish desktop.
+QString generalForm(double value, int precision)
+{
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    QString text = QString::fromLatin1(buf, result.ptr - buf);
+    text.replace(u'e', u'E');
+    return text;
+}
 
 } // namespace
 
@@ -153,22 +169,31 @@ QString numberToText(double value)
         return QStringLiteral("0");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"); // callers show "fel" instead
-    char buf[64];
-    // %G with 15 digits picks plain notation exactly for exponents -4..14, as the captions need,
-    // and writes at least two exponent digits.
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    return QString::fromLatin1(buf);
+    // The general form with 15 digits picks plain notation exactly for exponents -4..14, as the
+    // captions need, and writes at least two exponent digits.
+    return generalForm(value, 15);
 }
 
-QString integerToText(int16_t value) { return QString::number(value); }
+QString integerToText(int16_t value)
+{
+    return QString::number(value);
+}
 
-double wholePart(double value) { return std::floor(value); }
+double wholePart(double value)
+{
+    return std::floor(value);
+}
 
 QString numberToSignedText(double value)
 {
-    if (value < 0)
-        return QLatin1Char('-') + numberToText(-value);
-    return QLatin1Char(' ') + numberToText(value);
+    // The file form must read back as the very number written, so a number that 15 digits do
+    // not carry (a long sum, a fraction) gets the digits it needs.
+    const double size = std::fabs(value);
+    QString digits = numberToText(size);
+    for (int precision = 16; precision <= 17 && std::isfinite(size) && strictNumber(digits) != size;
+         ++precision)
+        digits = generalForm(size, precision);
+    return (value < 0 ? QLatin1Char('-') : QLatin1Char(' ')) + digits;
 }
 
 } // namespace core

@@ -4,15 +4,17 @@
 
 namespace core {
 
-ClockRandomSource::ClockRandomSource()
-    : ClockRandomSource([] {
-          return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())
-                 ^ uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-      })
-{
-}
+ClockRandomSource::ClockRandomSource() :
+    ClockRandomSource([] {
+        return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    })
+{}
 
-ClockRandomSource::ClockRandomSource(Clock clock) : m_clock(std::move(clock)) { reseed(); }
+ClockRandomSource::ClockRandomSource(Clock clock) : m_clock(std::move(clock))
+{
+    reseed();
+}
 
 // splitmix64: small, fast and well mixed, which is all a card deck needs.
 uint64_t ClockRandomSource::step()
@@ -30,6 +32,9 @@ void ClockRandomSource::reseed()
     step();
 }
 
-double ClockRandomSource::next() { return double(step() >> 11) * 0x1.0p-53; }
+double ClockRandomSource::next()
+{
+    return double(step() >> 11) * 0x1.0p-53;
+}
 
 } // namespace core

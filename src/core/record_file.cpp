@@ -8,8 +8,14 @@
 
 namespace core {
 namespace {
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
 } // namespace
 
 bool isStorableText(QStringView text)
@@ -27,7 +33,10 @@ bool isStorableText(QStringView text)
     return true;
 }
 
-RecordReader RecordReader::fromBytes(QByteArrayView bytes) { return RecordReader(cp1252::decode(bytes)); }
+RecordReader RecordReader::fromBytes(QByteArrayView bytes)
+{
+    return RecordReader(cp1252::decode(bytes));
+}
 
 std::optional<RecordReader> RecordReader::open(const QString &path)
 {
@@ -35,6 +44,15 @@ std::optional<RecordReader> RecordReader::open(const QString &path)
     if (!bytes)
         return std::nullopt;
     return fromBytes(*bytes);
+}
+
+bool RecordReader::atEnd() const
+{
+    for (qsizetype i = m_pos; i < m_content.size(); ++i) {
+        if (!isBlank(m_content[i]))
+            return false;
+    }
+    return true;
 }
 
 void RecordReader::consumeDelimiter()

@@ -32,7 +32,8 @@ public:
     // A number item rounded half to even; 0 for an item that is not a number; nullopt when no
     // item is left or the number lies outside -32768..32767.
     std::optional<int16_t> readInteger();
-    bool atEnd() const { return m_pos >= m_content.size(); }
+    // True when no item is left: the next read would fail. Trailing blanks hold no item.
+    bool atEnd() const;
 
 private:
     struct Item

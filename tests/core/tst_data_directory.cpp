@@ -1,0 +1,223 @@
+#include "core/data_directory.h"
+#include "core/file_io.h"
+#include "core/random_source.h"
+#include "core/record_file.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using core::DataDirectory;
+
+namespace {
+
+// Every file and folder under root, relative, with each file's bytes.
+QMap<QString, QByteArray> tree(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        QFile f(path);
+        if (it.fileInfo().isDir())
+            entries.insert(name + u'/', QByteArray());
+        else
+            entries.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return entries;
+}
+
+const QMap<QString, QByteArray> kFirstRun = {
+    {"bygg1.kovra", " 0 \r\n"},
+    {"bygg2.kovra", " 0 \r\n"},
+    {"glos/", ""},
+    {"glos/filer.kvr", " 0 \r\n"},
+    {"hiscore.kovra", "\r\n 0 \r\n\r\n 0 \r\n\r\n 0 \r\n\r\n 0 \r\n\r\n 0 \r\n"},
+    {"paf.kovra", "\r\n"},
+    {"text/", ""},
+};
+
+} // namespace
+
+class TestDataDirectory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void paths();
+    void firstRun();
+    void firstRunFilesRead();
+    void existingLeftAlone_data();
+    void existingLeftAlone();
+    void failureCreatesNothing_data();
+    void failureCreatesNothing();
+
+    void randomRange();
+    void reseedWithFrozenClock();
+};
+
+void TestDataDirectory::paths()
+{
+    const DataDirectory data(QStringLiteral("/tmp/x/kovra"));
+    QCOMPARE(data.root(), QStringLiteral("/tmp/x/kovra/"));
+    QCOMPARE(DataDirectory(QStringLiteral("/tmp/x/kovra/")).root(), QStringLiteral("/tmp/x/kovra/"));
+    QCOMPARE(data.file(QStringLiteral("notes.txt")), QStringLiteral("/tmp/x/kovra/notes.txt"));
+    QCOMPARE(data.glos(QStringLiteral("tyska2.kovra")), QStringLiteral("/tmp/x/kovra/glos/tyska2.kovra"));
+    QCOMPARE(data.textFolder(), QStringLiteral("/tmp/x/kovra/text/"));
+    QCOMPARE(data.passwordFile(), QStringLiteral("/tmp/x/kovra/paf.kovra"));
+    QCOMPARE(data.notesFile(), QStringLiteral("/tmp/x/kovra/notes.txt"));
+    QCOMPARE(data.highScoreFile(), QStringLiteral("/tmp/x/kovra/hiscore.kovra"));
+    QCOMPARE(data.catalogueFile(), QStringLiteral("/tmp/x/kovra/glos/filer.kvr"));
+}
+
+void TestDataDirectory::firstRun()
+{
+    QTemporaryDir temp;
+    const DataDirectory data(temp.filePath(QStringLiteral("kovra")));
+    QCOMPARE(data.ensureExists(), DataDirectory::Setup::Created);
+    // The folder and nothing else beside it: no staging folder left over.
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"kovra"});
+    QCOMPARE(tree(data.root()), kFirstRun);
+    // The password file is the user's own.
+    QCOMPARE(QFile::permissions(data.passwordFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+
+    // A second start finds it and changes nothing.
+    QCOMPARE(data.ensureExists(), DataDirectory::Setup::Existed);
+    QCOMPARE(tree(data.root()), kFirstRun);
+}
+
+// The files of a first run are what their readers expect: counts of 0, five empty scores.
+void TestDataDirectory::firstRunFilesRead()
+{
+    QTemporaryDir temp;
+    const DataDirectory data(temp.filePath(QStringLiteral("a/b/kovra"))); // missing parents too
+    QCOMPARE(data.ensureExists(), DataDirectory::Setup::Created);
+
+    auto password = core::RecordReader::open(data.passwordFile());
+    QVERIFY(password);
+    QCOMPARE(password->readText(), QString());
+    for (const QString &path : {data.catalogueFile(), data.file(QStringLiteral("bygg1.kovra")),
+                                data.file(QStringLiteral("bygg2.kovra"))}) {
+        auto reader = core::RecordReader::open(path);
+        QVERIFY(reader);
+        QCOMPARE(reader->readInteger(), int16_t(0));
+        QVERIFY(reader->atEnd());
+    }
+    auto scores = core::RecordReader::open(data.highScoreFile());
+    QVERIFY(scores);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(scores->readValue(), core::Value());
+        QCOMPARE(scores->readValue(), core::Value(0));
+    }
+    QVERIFY(scores->atEnd());
+}
+
+void TestDataDirectory::existingLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("empty folder") << "empty";
+    QTest::addRow("folder with other files") << "files";
+}
+
+void TestDataDirectory::existingLeftAlone()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir temp;
+    const QString root = temp.filePath(QStringLiteral("kovra"));
+    QVERIFY(QDir().mkpath(root));
+    if (kind == u"files") {
+        QVERIFY(core::saveFile(root + QStringLiteral("/paf.kovra"), "hemligt\r\n"));
+        QVERIFY(core::saveFile(root + QStringLiteral("/notes.txt"), "x\r\n"));
+    }
+    const auto before = tree(root);
+    QCOMPARE(DataDirectory(root).ensureExists(), DataDirectory::Setup::Existed);
+    QCOMPARE(tree(root), before);
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"kovra"});
+}
+
+void TestDataDirectory::failureCreatesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("parent is a file") << "parent";
+    QTest::addRow("data folder is a file") << "self";
+    QTest::addRow("a file cannot be written") << "write";
+    QTest::addRow("the last file cannot be written") << "last";
+}
+
+void TestDataDirectory::failureCreatesNothing()
+{
+    QFETCH(QString, fault);
+    QTemporaryDir temp;
+    QString root = temp.filePath(QStringLiteral("kovra"));
+    if (fault == u"parent") {
+        QVERIFY(core::saveFile(temp.filePath(QStringLiteral("share")), "a file"));
+        root = temp.filePath(QStringLiteral("share/kovra"));
+    } else if (fault == u"self") {
+        QVERIFY(core::saveFile(root, "a file"));
+    } else {
+        const QString name =
+            fault == u"write" ? QStringLiteral("paf.kovra") : QStringLiteral("hiscore.kovra");
+        core::testing::setWriteFault([name](const QString &p) { return p.endsWith(name); });
+    }
+    const auto before = tree(temp.path());
+    const auto setup = DataDirectory(root).ensureExists();
+    core::testing::setWriteFault({});
+    QCOMPARE(setup, DataDirectory::Setup::Failed);
+    QCOMPARE(tree(temp.path()), before);
+}
+
+void TestDataDirectory::randomRange()
+{
+    core::ClockRandomSource random;
+    double sum = 0;
+    constexpr int draws = 20000;
+    for (int i = 0; i < draws; ++i) {
+        const double x = random.next();
+        QVERIFY(x >= 0 && x < 1);
+        sum += x;
+    }
+    // Uniform: the mean of 20000 draws lies within 0.5 +- 0.01 (about five standard errors).
+    QVERIFY2(qAbs(sum / draws - 0.5) < 0.01, qPrintable(QString::number(sum / draws)));
+
+    // A clock that reads zero still gives a working source.
+    core::ClockRandomSource zero([] { return uint64_t(0); });
+    const double first = zero.next();
+    QVERIFY(first >= 0 && first < 1);
+    QVERIFY(zero.next() != first);
+}
+
+// Re-seeding within one clock tick must not replay the numbers drawn before.
+void TestDataDirectory::reseedWithFrozenClock()
+{
+    core::ClockRandomSource random([] { return uint64_t(1234567); });
+    QSet<double> seen;
+    for (int round = 0; round < 200; ++round) {
+        random.reseed();
+        for (int i = 0; i < 3; ++i) {
+            const double x = random.next();
+            QVERIFY(x >= 0 && x < 1);
+            QVERIFY2(!seen.contains(x), qPrintable(QStringLiteral("round %1").arg(round)));
+            seen.insert(x);
+        }
+    }
+    // Two re-seeds in a row, with no draw between them, also lead somewhere new.
+    random.reseed();
+    random.reseed();
+    QVERIFY(!seen.contains(random.next()));
+
+    // The same frozen clock in a new source starts where the first one started.
+    core::ClockRandomSource a([] { return uint64_t(42); });
+    core::ClockRandomSource b([] { return uint64_t(42); });
+    QCOMPARE(a.next(), b.next());
+}
+
+QTEST_APPLESS_MAIN(TestDataDirectory)
+#include "tst_data_directory.moc"
