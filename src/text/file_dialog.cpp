@@ -1,0 +1,39 @@
+#include "file_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace text {
+
+DesktopFileDialog::DesktopFileDialog(QWidget *parent, QString startFolder) :
+    m_parent(parent), m_folder(std::move(startFolder))
+{}
+
+std::optional<QString> DesktopFileDialog::openFileName()
+{
+    return run(false);
+}
+std::optional<QString> DesktopFileDialog::saveFileName()
+{
+    return run(true);
+}
+
+std::optional<QString> DesktopFileDialog::run(bool save)
+{
+    QFileDialog dialog(m_parent, QStringLiteral("kovra"), m_folder);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(m_fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    // The next use starts where this one ended.
+    const QFileInfo chosen(path);
+    m_folder = chosen.absolutePath();
+    m_fileName = chosen.fileName();
+    return path;
+}
+
+} // namespace text

@@ -1,0 +1,39 @@
+#include "text_box.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+namespace text {
+namespace {
+
+class LineBreakFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->matches(QKeySequence::InsertLineSeparator)) {
+            static_cast<QPlainTextEdit *>(watched)->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QString boxText(const QPlainTextEdit *box)
+{
+    return box->document()->toRawText();
+}
+
+void keepLineBreaksPlain(QPlainTextEdit *box)
+{
+    box->installEventFilter(new LineBreakFilter(box));
+}
+
+} // namespace text

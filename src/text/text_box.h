@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace text {
+
+// The box's text as it is, a no-break space kept (toPlainText would turn it into a blank);
+// lines are separated by U+2029.
+QString boxText(const QPlainTextEdit *box);
+
+// Shift+Enter would put a line separator (U+2028) into the text, which looks like a line break
+// but is saved as a character of its own; make it an ordinary line break.
+void keepLineBreaksPlain(QPlainTextEdit *box);
+
+} // namespace text

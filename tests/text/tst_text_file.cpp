@@ -1,0 +1,303 @@
+#include "core/cp1252.h"
+#include "core/file_io.h"
+#include "text/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using text::Encoding;
+using text::FinalLineEnd;
+using text::LineEnd;
+using text::TextFormat;
+
+Q_DECLARE_METATYPE(text::TextFormat)
+
+namespace {
+TextFormat format(Encoding e, LineEnd l, FinalLineEnd f, bool bom = false)
+{
+    return {e, bom, l, f};
+}
+
+constexpr auto W = Encoding::Windows1252;
+constexpr auto U = Encoding::Utf8;
+
+QByteArray bytesFrom(int from, int to, QByteArray skip = {})
+{
+    QByteArray b;
+    for (int i = from; i <= to; ++i) {
+        if (!skip.contains(char(i)))
+            b += char(i);
+    }
+    return b;
+}
+
+QByteArray readBack(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TextFileTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadAndSave_data();
+    void loadAndSave();
+    void saveEdited_data();
+    void saveEdited();
+    void nulByteIsNotText_data();
+    void nulByteIsNotText();
+    void utf8Validation_data();
+    void utf8Validation();
+    void filesOnDisk();
+    void failedWriteKeepsOldFile();
+};
+
+// Load: the text and the remembered format. Saving that text unchanged: `saved`, which is the
+// file itself unless the row says otherwise.
+void TextFileTest::loadAndSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextFormat>("format");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray same; // saved byte for byte
+    QTest::addRow("Windows-1252, CR LF") << QByteArray("ab\r\n\xe5\xe4\xf6\r\n") << QStringLiteral("ab\nåäö")
+                                         << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
+    QTest::addRow("three letters and CR LF") << QByteArray("abc\r\n") << QStringLiteral("abc")
+                                             << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
+    QTest::addRow("LF only") << QByteArray("a\nb\n") << QStringLiteral("a\nb")
+                             << format(W, LineEnd::Lf, FinalLineEnd::Present) << same;
+    // The final CR stays part of the text: only CR LF or LF count as the final line end.
+    QTest::addRow("CR only") << QByteArray("a\rb\r") << QStringLiteral("a\nb\n")
+                             << format(W, LineEnd::Cr, FinalLineEnd::Absent) << same;
+    QTest::addRow("mixed, saved in the first style")
+        << QByteArray("a\r\nb\nc\rd\n") << QStringLiteral("a\nb\nc\nd")
+        << format(W, LineEnd::CrLf, FinalLineEnd::Present) << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+    QTest::addRow("mixed, LF first") << QByteArray("a\nb\r\n") << QStringLiteral("a\nb")
+                                     << format(W, LineEnd::Lf, FinalLineEnd::Present) << QByteArray("a\nb\n");
+    QTest::addRow("UTF-8 without BOM")
+        << QByteArray("r\xc3\xa4k\r\n\xe2\x82\xac\r\n") << QStringLiteral("räk\n€")
+        << format(U, LineEnd::CrLf, FinalLineEnd::Present) << same;
+    QTest::addRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf"
+                                                  "abc\n")
+                                    << QStringLiteral("abc")
+                                    << format(U, LineEnd::Lf, FinalLineEnd::Present, true) << same;
+    QTest::addRow("UTF-8, a second BOM is text")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx") << QString(QChar(0xFEFF)) + u'x'
+        << format(U, LineEnd::CrLf, FinalLineEnd::Absent, true) << same;
+    QTest::addRow("BOM alone") << QByteArray("\xef\xbb\xbf") << QString()
+                               << format(U, LineEnd::CrLf, FinalLineEnd::Absent, true) << same;
+    QTest::addRow("UTF-8 beyond the BMP") << QByteArray("\xf0\x9f\x98\x80\n") << QStringLiteral("\U0001F600")
+                                          << format(U, LineEnd::Lf, FinalLineEnd::Present) << same;
+    QTest::addRow("0 bytes") << QByteArray() << QString() << format(W, LineEnd::CrLf, FinalLineEnd::EmptyFile)
+                             << same;
+    QTest::addRow("no final line end") << QByteArray("a\r\nb") << QStringLiteral("a\nb")
+                                       << format(W, LineEnd::CrLf, FinalLineEnd::Absent) << same;
+    QTest::addRow("one line end alone")
+        << QByteArray("\r\n") << QString() << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
+    QTest::addRow("only one final line end taken off")
+        << QByteArray("a\n\n") << QStringLiteral("a\n") << format(W, LineEnd::Lf, FinalLineEnd::Present)
+        << same;
+    QTest::addRow("ASCII only is Windows-1252")
+        << QByteArray("plain, \"quoted\" \r\n") << QStringLiteral("plain, \"quoted\" ")
+        << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
+
+    QTest::addRow("bytes 0x80-0x9F and 0xA0")
+        << bytesFrom(0x80, 0xA0) + "\r\n"
+        << QStringLiteral("€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ\u00A0")
+        << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
+    // Every byte but NUL and CR (a CR alone among LF line ends would be a mixed file).
+    const QByteArray all = bytesFrom(1, 255, "\r") + '\n';
+    QTest::addRow("every byte value") << all << core::cp1252::decode(all.chopped(1))
+                                      << format(W, LineEnd::Lf, FinalLineEnd::Present) << same;
+    QTest::addRow("invalid UTF-8 after a BOM is Windows-1252")
+        << QByteArray("\xef\xbb\xbf\xff\r\n") << QStringLiteral("ï»¿ÿ")
+        << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
+}
+
+void TextFileTest::loadAndSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(TextFormat, format);
+    QFETCH(QByteArray, saved);
+
+    const auto loaded = text::decodeText(file);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->text, text);
+    QCOMPARE(loaded->format, format);
+    QCOMPARE(text::detectFormat(file), std::optional<TextFormat>(format));
+
+    const text::EncodedText encoded = text::encodeText(loaded->text, loaded->format);
+    QCOMPARE(encoded.bytes, saved.isNull() ? file : saved);
+    // What was written is what a fresh load would find.
+    QCOMPARE(encoded.format, text::detectFormat(encoded.bytes).value());
+}
+
+// Saving a changed text: the final line end rule, line-end style, the UTF-8 fallback, and the
+// block separators of a text box.
+void TextFileTest::saveEdited_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextFormat>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextFormat>("written");
+
+    const TextFormat fresh;
+    QTest::addRow("a new text gets CR LF")
+        << QStringLiteral("abc") << fresh << QByteArray("abc\r\n") << fresh;
+    QTest::addRow("a new empty text is CR LF alone") << QString() << fresh << QByteArray("\r\n") << fresh;
+    QTest::addRow("0-byte file, text typed")
+        << QStringLiteral("x") << format(W, LineEnd::CrLf, FinalLineEnd::EmptyFile) << QByteArray("x\r\n")
+        << fresh;
+    QTest::addRow("0-byte file, still empty")
+        << QString() << format(W, LineEnd::CrLf, FinalLineEnd::EmptyFile) << QByteArray()
+        << format(W, LineEnd::CrLf, FinalLineEnd::EmptyFile);
+    QTest::addRow("no final line end stays without")
+        << QStringLiteral("a\nbc") << format(W, LineEnd::CrLf, FinalLineEnd::Absent) << QByteArray("a\r\nbc")
+        << format(W, LineEnd::CrLf, FinalLineEnd::Absent);
+    QTest::addRow("emptied file without final line end")
+        << QString() << format(W, LineEnd::Lf, FinalLineEnd::Absent) << QByteArray()
+        << format(W, LineEnd::Lf, FinalLineEnd::EmptyFile);
+    QTest::addRow("text box separators, LF style")
+        << QStringLiteral("a\u2029\u2029b") << format(W, LineEnd::Lf, FinalLineEnd::Present)
+        << QByteArray("a\n\nb\n") << format(W, LineEnd::Lf, FinalLineEnd::Present);
+    QTest::addRow("text box separators, CR style")
+        << QStringLiteral("a\u2029b") << format(W, LineEnd::Cr, FinalLineEnd::Present) << QByteArray("a\rb\r")
+        << format(W, LineEnd::Cr, FinalLineEnd::Present);
+    QTest::addRow("no-break space and commas kept") << QStringLiteral("a\u00A0b, \"c\" ") << fresh
+                                                    << QByteArray("a\xa0"
+                                                                  "b, \"c\" \r\n")
+                                                    << fresh;
+    QTest::addRow("Windows-1252 cannot carry it: UTF-8 without BOM")
+        << QStringLiteral("å\u2029Ω") << fresh << QByteArray("\xc3\xa5\r\n\xce\xa9\r\n")
+        << format(U, LineEnd::CrLf, FinalLineEnd::Present);
+    QTest::addRow("UTF-8 keeps its BOM")
+        << QStringLiteral("é") << format(U, LineEnd::Lf, FinalLineEnd::Present, true)
+        << QByteArray("\xef\xbb\xbf\xc3\xa9\n") << format(U, LineEnd::Lf, FinalLineEnd::Present, true);
+    QTest::addRow("UTF-8 stays UTF-8 for plain letters")
+        << QStringLiteral("ab") << format(U, LineEnd::CrLf, FinalLineEnd::Present) << QByteArray("ab\r\n")
+        << format(U, LineEnd::CrLf, FinalLineEnd::Present);
+}
+
+void TextFileTest::saveEdited()
+{
+    QFETCH(QString, text);
+    QFETCH(TextFormat, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextFormat, written);
+
+    const text::EncodedText encoded = text::encodeText(text, format);
+    QCOMPARE(encoded.bytes, bytes);
+    QCOMPARE(encoded.format, written);
+}
+
+void TextFileTest::nulByteIsNotText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addRow("NUL alone") << QByteArray(1, '\0');
+    QTest::addRow("NUL inside") << QByteArray("ab\0cd\r\n", 7);
+    QTest::addRow("UTF-16 text") << QByteArray("\xff\xfe"
+                                               "a\0b\0",
+                                               6);
+    QTest::addRow("NUL last") << QByteArray("abc\r\n\0", 6);
+}
+
+void TextFileTest::nulByteIsNotText()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(!text::decodeText(file));
+    QVERIFY(!text::detectFormat(file));
+}
+
+void TextFileTest::utf8Validation_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("multiByte");
+
+    QTest::addRow("ASCII") << QByteArray("just some plain ASCII, longer than eight bytes") << true << false;
+    QTest::addRow("two-byte") << QByteArray("\xc3\xa4") << true << true;
+    QTest::addRow("highest code point") << QByteArray("\xf4\x8f\xbf\xbf") << true << true;
+    QTest::addRow("non-character U+FFFE") << QByteArray("\xef\xbf\xbe") << true << true;
+    QTest::addRow("after a long ASCII run") << QByteArray("0123456789abcdef\xe2\x82\xac") << true << true;
+    QTest::addRow("lone continuation") << QByteArray("a\x80") << false << false;
+    QTest::addRow("overlong two-byte") << QByteArray("\xc0\xaf") << false << false;
+    QTest::addRow("overlong three-byte") << QByteArray("\xe0\x80\xaf") << false << false;
+    QTest::addRow("overlong four-byte") << QByteArray("\xf0\x80\x80\xaf") << false << false;
+    QTest::addRow("surrogate") << QByteArray("\xed\xa0\x80") << false << false;
+    QTest::addRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false << false;
+    QTest::addRow("F5 lead byte") << QByteArray("\xf5\x80\x80\x80") << false << false;
+    QTest::addRow("truncated at the end") << QByteArray("abc\xe2\x82") << false << false;
+    QTest::addRow("bad third byte") << QByteArray("\xe2\x82x") << false << false;
+    QTest::addRow("Windows-1252 word") << QByteArray("r\xe4ksm\xf6rg\xe5s") << false << false;
+}
+
+void TextFileTest::utf8Validation()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(bool, multiByte);
+
+    bool multi = false;
+    QCOMPARE(text::isUtf8(bytes, &multi), valid);
+    if (valid)
+        QCOMPARE(multi, multiByte);
+    // Invalid UTF-8 with high bytes falls back to Windows-1252 and still round-trips.
+    const auto loaded = text::decodeText(bytes);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->format.encoding, valid && multiByte ? Encoding::Utf8 : Encoding::Windows1252);
+    QCOMPARE(text::encodeText(loaded->text, loaded->format).bytes, bytes);
+}
+
+void TextFileTest::filesOnDisk()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.txt"));
+
+    QCOMPARE(text::loadTextFile(file).status, text::LoadResult::Status::Missing);
+    QCOMPARE(text::loadTextFile(dir.filePath(QStringLiteral("no/such/folder.txt"))).status,
+             text::LoadResult::Status::Missing);
+
+    const auto written = text::saveTextFile(file, QStringLiteral("rad 1\u2029rad 2"), TextFormat());
+    QCOMPARE(written, std::optional<TextFormat>(TextFormat()));
+    QCOMPARE(readBack(file), QByteArray("rad 1\r\nrad 2\r\n"));
+    const text::LoadResult loaded = text::loadTextFile(file);
+    QCOMPARE(loaded.status, text::LoadResult::Status::Loaded);
+    QCOMPARE(loaded.content.text, QStringLiteral("rad 1\nrad 2"));
+
+    // A folder exists but cannot be read as a file.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
+    QCOMPARE(text::loadTextFile(dir.filePath(QStringLiteral("folder.txt"))).status,
+             text::LoadResult::Status::Unreadable);
+
+    QFile nul(dir.filePath(QStringLiteral("nul.txt")));
+    QVERIFY(nul.open(QIODevice::WriteOnly));
+    nul.write("a\0b", 3);
+    nul.close();
+    QCOMPARE(text::loadTextFile(nul.fileName()).status, text::LoadResult::Status::NotText);
+
+    QVERIFY(!text::saveTextFile(dir.filePath(QStringLiteral("no/such/folder.txt")), u"x", TextFormat()));
+}
+
+void TextFileTest::failedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(text::saveTextFile(file, u"old", TextFormat()));
+    core::testing::setWriteFault([](const QString &) { return true; });
+    const auto written = text::saveTextFile(file, u"a much longer new text", TextFormat());
+    core::testing::setWriteFault({});
+    QVERIFY(!written);
+    QCOMPARE(readBack(file), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
+QTEST_GUILESS_MAIN(TextFileTest)
+#include "tst_text_file.moc"
