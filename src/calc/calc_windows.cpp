@@ -1,12 +1,16 @@
 #include "calc_windows.h"
 
+#include "cigg_window.h"
+#include "rakna_window.h"
+#include "ypk_window.h"
+
 namespace calc {
 
 void registerWindows(const ui::AppContext &context)
 {
-    context.windows.add(QStringLiteral("rakna"), [] { return ui::placeholderWindow("rakna"); });
-    context.windows.add(QStringLiteral("cigg"), [] { return ui::placeholderWindow("cigg"); });
-    context.windows.add(QStringLiteral("ypk"), [] { return ui::placeholderWindow("ypk"); });
+    context.windows.add(QStringLiteral("rakna"), [context] { return new RaknaWindow(context); });
+    context.windows.add(QStringLiteral("cigg"), [context] { return new CiggWindow(context); });
+    context.windows.add(QStringLiteral("ypk"), [context] { return new YpkWindow(context); });
 }
 
 } // namespace calc

@@ -1,0 +1,124 @@
+#include "byggare_window.h"
+
+#include "ui/controls.h"
+#include "ui/window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace lists {
+namespace {
+
+QPushButton *fixedsysButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r,
+                            ui::Colour bg)
+{
+    auto *b = ui::button(parent, name, caption, r, bg);
+    ui::setFont(b, u"Fixedsys", 9);
+    return b;
+}
+
+QLabel *heading(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
+{
+    auto *l = ui::label(parent, name, caption, r);
+    ui::setBackground(l, 0x000000);
+    ui::setTextColour(l, 0x8000000E);
+    ui::setFont(l, u"Fixedsys", 9);
+    return l;
+}
+
+} // namespace
+
+ByggareWindow::ByggareWindow(const ui::AppContext &context) :
+    m_organiser(context.data.file(QStringLiteral("bygg1.kovra")),
+                context.data.file(QStringLiteral("bygg2.kovra")))
+{
+    ui::setupWindow(this, {"byggare", QStringLiteral("byggaren"), 8655, 5565, std::nullopt, 0x000000,
+                           ui::Border::Sizable, true});
+
+    heading(this, "Label1", QStringLiteral("Skola:"), {0, 0, 720, 225});
+    auto *lstbygg = ui::listBox(this, "lstbygg", {0, 240, 3255, 3570});
+    auto *cmddel = fixedsysButton(this, "cmddel", QStringLiteral("delete"), {0, 3840, 855, 255}, 0x0000FF);
+    auto *cmdadd = fixedsysButton(this, "cmdadd", QStringLiteral("add"), {840, 3840, 495, 255}, 0x008000);
+    auto *cmdmove = fixedsysButton(this, "cmdmove", QStringLiteral(">"), {2880, 3840, 255, 255}, 0x00FF00);
+    auto *txtsak = ui::lineEdit(this, "txtsak", QString(), {0, 4080, 3255, 285});
+    heading(this, "Label2", QStringLiteral("Annat:"), {3240, 0, 720, 225});
+    auto *lstbygg2 = ui::listBox(this, "lstbygg2", {3240, 240, 3255, 3570});
+    auto *cmdmove2 = fixedsysButton(this, "cmdmove2", QStringLiteral("<"), {3360, 3840, 255, 255}, 0x00FF00);
+    auto *cmddel2 =
+        fixedsysButton(this, "cmddel2", QStringLiteral("delete"), {3600, 3840, 855, 255}, 0x0000FF);
+    auto *cmdadd2 = fixedsysButton(this, "cmdadd2", QStringLiteral("add"), {4440, 3840, 495, 255}, 0x008000);
+    auto *txtsak2 = ui::lineEdit(this, "txtsak2", QString(), {3240, 4080, 3255, 285});
+    m_info = ui::label(this, "info", QString(), {840, 4680, 1455, 495});
+    ui::setBackground(m_info, 0xFFC0FF);
+    auto *avsluta = fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5640, 4440, 855, 375}, 0x0000FF);
+
+    m_controls = {Controls{lstbygg, txtsak}, Controls{lstbygg2, txtsak2}};
+    ui::setTabOrder(
+        {lstbygg, cmddel, txtsak, cmdadd, txtsak2, cmdadd2, avsluta, cmddel2, lstbygg2, cmdmove2, cmdmove});
+
+    connect(cmdadd, &QPushButton::clicked, this, [this] { add(Side::Skola); });
+    connect(txtsak, &QLineEdit::returnPressed, this, [this] { add(Side::Skola); });
+    connect(cmdadd2, &QPushButton::clicked, this, [this] { add(Side::Annat); });
+    connect(txtsak2, &QLineEdit::returnPressed, this, [this] { add(Side::Annat); });
+    connect(cmddel, &QPushButton::clicked, this, [this] { remove(Side::Skola); });
+    connect(cmddel2, &QPushButton::clicked, this, [this] { remove(Side::Annat); });
+    connect(cmdmove, &QPushButton::clicked, this, [this] { move(Side::Skola); });
+    connect(cmdmove2, &QPushButton::clicked, this, [this] { move(Side::Annat); });
+    connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
+
+    // Load
+    if (auto message = m_organiser.load())
+        m_info->setText(*message);
+    showLists();
+}
+
+std::optional<int> ByggareWindow::selectedRow(Side side) const
+{
+    const QList<QListWidgetItem *> selected = controls(side).list->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return controls(side).list->row(selected.first());
+}
+
+void ByggareWindow::showLists()
+{
+    for (Side side : {Side::Skola, Side::Annat}) {
+        QListWidget *list = controls(side).list;
+        list->clear();
+        list->addItems(m_organiser.list(side).rows());
+    }
+}
+
+void ByggareWindow::apply(const Outcome &outcome)
+{
+    if (outcome.message)
+        m_info->setText(*outcome.message);
+    if (outcome.reloaded)
+        showLists();
+}
+
+void ByggareWindow::add(Side side)
+{
+    const Controls &c = controls(side);
+    const Outcome outcome = m_organiser.add(side, c.box->text());
+    apply(outcome);
+    if (outcome.added) {
+        c.list->addItem(m_organiser.list(side).rows().constLast());
+        c.box->clear();
+        c.box->setFocus();
+    }
+}
+
+void ByggareWindow::remove(Side side)
+{
+    apply(m_organiser.remove(side, selectedRow(side)));
+}
+
+void ByggareWindow::move(Side from)
+{
+    apply(m_organiser.move(from, selectedRow(from)));
+}
+
+} // namespace lists
