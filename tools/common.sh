@@ -18,6 +18,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Packages the tests need beyond the build: clang and libFuzzer for the fuzz targets, and the
+# validators of the installed desktop files.
+test_packages=(clang-14 libfuzzer-14-dev desktop-file-utils appstream)
+
 # build DIR [cmake options...]
 build() {
   local dir=$1; shift
@@ -25,4 +29,9 @@ build() {
     cmake -S . -B "$dir" -G Ninja "$@"
   fi
   cmake --build "$dir"
+}
+
+# The fuzz targets, built with clang.
+build_fuzz() {
+  CC=clang-14 CXX=clang++-14 build build-fuzz -DKOVRA_FUZZ=ON -DKOVRA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }

@@ -1,6 +1,7 @@
 #include "password_store.h"
 
 #include "core/cp1252.h"
+#include "core/file_io.h"
 #include "core/record_file.h"
 
 #include <sodium.h>
@@ -15,12 +16,36 @@ bool sodiumReady()
 }
 } // namespace
 
+std::optional<QString> storedPassword(QByteArrayView fileBytes)
+{
+    return core::RecordReader::fromBytes(fileBytes).readText();
+}
+
+bool isAcceptableHash(QStringView hash)
+{
+    // $argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>
+    const auto fields = hash.split(u'$');
+    if (fields.size() != 6 || !fields[0].isEmpty() || fields[1] != u"argon2id" || fields[2] != u"v=19")
+        return false;
+    const auto params = fields[3].split(u',');
+    if (params.size() != 3 || !params[0].startsWith(u"m=") || !params[1].startsWith(u"t=") ||
+        !params[2].startsWith(u"p="))
+        return false;
+    bool okM = false, okT = false, okP = false;
+    const qulonglong kib = params[0].mid(2).toULongLong(&okM);
+    const qulonglong passes = params[1].mid(2).toULongLong(&okT);
+    const qulonglong lanes = params[2].mid(2).toULongLong(&okP);
+    const qulonglong maxKib = 4 * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+    return okM && okT && okP && kib <= maxKib && passes <= 4 * crypto_pwhash_OPSLIMIT_INTERACTIVE &&
+           lanes == 1;
+}
+
 PasswordCheck checkPassword(const QString &path, const QString &scrambled)
 {
-    auto reader = core::RecordReader::open(path);
-    if (!reader)
+    const auto bytes = core::readFile(path);
+    if (!bytes)
         return PasswordCheck::Unreadable;
-    const auto stored = reader->readText();
+    const auto stored = storedPassword(*bytes);
     if (!stored)
         return PasswordCheck::Unreadable;
     if (!stored->startsWith(kHashPrefix))
@@ -28,7 +53,7 @@ PasswordCheck checkPassword(const QString &path, const QString &scrambled)
 
     const auto typed = core::cp1252::encode(scrambled);
     const QByteArray hash = stored->toLatin1();
-    if (!typed || !sodiumReady())
+    if (!typed || !isAcceptableHash(*stored) || !sodiumReady())
         return PasswordCheck::Mismatch;
     return crypto_pwhash_str_verify(hash.constData(), typed->constData(), quint64(typed->size())) == 0
                ? PasswordCheck::Match

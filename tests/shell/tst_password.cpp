@@ -99,6 +99,37 @@ private Q_SLOTS:
         QCOMPARE(checkPassword(path, QString()), PasswordCheck::Mismatch);
     }
 
+    void hashCost_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<bool>("acceptable");
+        const QString salt =
+            QStringLiteral("$c2FsdHNhbHRzYWx0c2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g");
+        QTest::addRow("what this program writes")
+            << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1") + salt << true;
+        QTest::addRow("four gigabytes") << QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1") + salt << false;
+        QTest::addRow("a thousand passes")
+            << QStringLiteral("$argon2id$v=19$m=65536,t=1000,p=1") + salt << false;
+        QTest::addRow("several lanes") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=8") + salt << false;
+        QTest::addRow("other variant") << QStringLiteral("$argon2i$v=19$m=65536,t=2,p=1") + salt << false;
+        QTest::addRow("missing fields") << QStringLiteral("$argon2id$v=19$m=65536") << false;
+        QTest::addRow("not numbers") << QStringLiteral("$argon2id$v=19$m=lots,t=2,p=1") + salt << false;
+    }
+    void hashCost()
+    {
+        QFETCH(QString, hash);
+        QFETCH(bool, acceptable);
+        QCOMPARE(isAcceptableHash(hash), acceptable);
+    }
+
+    void costlyHashIsRefusedWithoutRunningIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("paf.kovra"));
+        QVERIFY(core::saveFile(path, "\"$argon2id$v=19$m=4194304,t=100,p=1$c2FsdA$aGFzaA\"\r\n"));
+        QCOMPARE(checkPassword(path, QStringLiteral("b")), PasswordCheck::Mismatch);
+    }
+
     void emptyPasswordHashVerifies()
     {
         QTemporaryDir dir;
