@@ -58,7 +58,9 @@ GlosbyggWindow::GlosbyggWindow(const ui::AppContext &context) :
     auto *testaglosa = ui::button(this, "testaglosa", QStringLiteral("testa glosa"), {480, 5280, 1215, 375});
     auto *avsluta = ui::button(this, "avsluta", QString(), {3000, 5400, 735, 255}, 0x0000FF);
     m_tillbaka = ui::button(this, "tillbaka", QString(), {3720, 5400, 735, 255}, 0x000080);
-    ui::label(this, "rubrik", QStringLiteral("Label1"), {120, 0, 3975, 375});
+    auto *rubrik = ui::label(this, "rubrik", QStringLiteral("Label1"), {120, 0, 3975, 375});
+    // The label starts inside the book picture; its text begins after it.
+    rubrik->setContentsMargins(m_picture.width() - rubrik->x() + 2, 0, 0, 0);
     m_info = ui::label(this, "info", QStringLiteral("Label1"), {3600, 1080, 975, 735});
 
     // The word lists cover the name entry once shown; keep the boxes and buttons on top so

@@ -1,0 +1,139 @@
+#include "scripted_random.h"
+#include "vocab/vocabulary_test.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using vocab::VocabularyTest;
+using vocab::WordList;
+
+namespace {
+// A list as read from files, so entries take the forms the item rules give them.
+WordList readList(const QList<std::pair<const char *, const char *>> &pairs)
+{
+    QByteArray words = " " + QByteArray::number(pairs.size()) + " \r\n";
+    QByteArray answers = words;
+    for (const auto &[w, a] : pairs) {
+        words += QByteArray(w) + "\r\n";
+        answers += QByteArray(a) + "\r\n";
+    }
+    return *WordList::parse(words, answers);
+}
+} // namespace
+
+class TestVocabularyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyListIsOverAtOnce()
+    {
+        ScriptedRandom random;
+        VocabularyTest test(random);
+        test.start(readList({}));
+        QVERIFY(test.isOver());
+        QCOMPARE(test.currentIndex(), -1);
+        QCOMPARE(random.reseeds, 0);
+        QVERIFY(!test.answer(QString())); // ignored once over
+        QCOMPARE(test.wrongCount(), 0);
+    }
+
+    void oneWordUntilRight()
+    {
+        ScriptedRandom random;
+        VocabularyTest test(random);
+        test.start(readList({{"hund", "dog"}}));
+        QCOMPARE(test.currentWord(), core::Value(u"hund"_qs));
+        QVERIFY(!test.answer(u"Dog"_qs)); // case counts
+        QVERIFY(!test.answer(u"dog "_qs));
+        QCOMPARE(test.currentIndex(), 0);
+        QVERIFY(test.answer(u"dog"_qs));
+        QVERIFY(test.isOver());
+        QCOMPARE(test.rightCount(), 1);
+        QCOMPARE(test.wrongCount(), 2);
+        QCOMPARE(test.previousAnswer(), core::Value(u"dog"_qs));
+        QCOMPARE(random.reseeds, 3); // one re-seed for each word drawn
+    }
+
+    // Each draw picks among the words not yet answered right; a word answered wrong can come
+    // straight back, one answered right never.
+    void drawsAmongOpenWords()
+    {
+        ScriptedRandom random({0.5, 0.5, 0.5, 0.0, 0.99, 0.2});
+        VocabularyTest test(random);
+        test.start(readList({{"ett", "one"}, {"två", "two"}, {"tre", "three"}}));
+        QCOMPARE(test.currentIndex(), 1); // 0.5 of three open words
+        QVERIFY(!test.answer(u"fel"_qs));
+        QCOMPARE(test.currentIndex(), 1); // drawn again at once
+        QVERIFY(test.answer(u"two"_qs));
+        QCOMPARE(test.currentIndex(), 2); // 0.5 of {ett, tre}
+        QVERIFY(test.answer(u"three"_qs));
+        QCOMPARE(test.currentIndex(), 0); // only ett is left, whatever the draw
+        QVERIFY(test.answer(u"one"_qs));
+        QVERIFY(test.isOver());
+        QCOMPARE(random.left(), 2);
+    }
+
+    void drawsOutsideTheRangeStayInTheList_data()
+    {
+        QTest::addColumn<double>("r");
+        QTest::addRow("one") << 1.0;
+        QTest::addRow("negative") << -0.5;
+        QTest::addRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void drawsOutsideTheRangeStayInTheList()
+    {
+        QFETCH(double, r);
+        ScriptedRandom random({r});
+        VocabularyTest test(random);
+        test.start(readList({{"a", "1"}, {"b", "2"}}));
+        QVERIFY(test.currentIndex() >= 0 && test.currentIndex() < 2);
+    }
+
+    void answersComparedAsText_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("shownAfterwards");
+        QTest::addRow("exact") << QByteArray("Dog") << u"Dog"_qs << true << u"Dog"_qs;
+        QTest::addRow("case differs") << QByteArray("Dog") << u"dog"_qs << false << u"Dog"_qs;
+        QTest::addRow("007 is the number 7") << QByteArray("007") << u"7"_qs << true << u"7"_qs;
+        QTest::addRow("007 typed as stored") << QByteArray("007") << u"007"_qs << false << u"7"_qs;
+        QTest::addRow("number 0") << QByteArray("0") << u"0"_qs << true << u"0"_qs;
+        QTest::addRow("empty answer") << QByteArray() << QString() << true << QString();
+        QTest::addRow("empty answer, typed blank") << QByteArray() << u" "_qs << false << QString();
+        QTest::addRow("1.50 is 1.5") << QByteArray("1.50") << u"1.5"_qs << true << u"1.5"_qs;
+        QTest::addRow("quoted comma") << QByteArray("\"a, b\"") << u"a, b"_qs << true << u"a, b"_qs;
+    }
+    void answersComparedAsText()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, right);
+        QFETCH(QString, shownAfterwards);
+        ScriptedRandom random;
+        VocabularyTest test(random);
+        test.start(*WordList::parse(" 1 \r\nord\r\n", " 1 \r\n" + stored + "\r\n"));
+        QCOMPARE(test.answer(typed), right);
+        QCOMPARE(test.previousAnswer().toText(), shownAfterwards);
+    }
+
+    void restartBeginsAfresh()
+    {
+        ScriptedRandom random;
+        VocabularyTest test(random);
+        test.start(readList({{"a", "1"}}));
+        test.answer(u"x"_qs);
+        test.answer(u"1"_qs);
+        test.start(readList({{"a", "1"}, {"b", "2"}}));
+        QVERIFY(!test.isOver());
+        QCOMPARE(test.rightCount(), 0);
+        QCOMPARE(test.wrongCount(), 0);
+        QCOMPARE(test.wordCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVocabularyTest)
+#include "tst_vocabulary_test.moc"
