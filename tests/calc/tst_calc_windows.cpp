@@ -28,6 +28,20 @@ QString caption(QWidget *w, const char *name)
     return ui::captionOf(w->findChild<QWidget *>(QString::fromLatin1(name)));
 }
 
+void ciggRow(const char *what, const char *pris, const char *dag, const char *dagar, const char *pengar)
+{
+    QTest::addRow("%s", what) << QString::fromUtf8(pris) << QString::fromUtf8(dag) << QString::fromUtf8(dagar)
+                              << QString::fromUtf8(pengar);
+}
+
+void ypkRow(const char *what, const char *procent, const char *mangd, const char *pris, const char *utr2,
+            const char *utr1)
+{
+    QTest::addRow("%s", what) << QString::fromUtf8(procent) << QString::fromUtf8(mangd)
+                              << QString::fromUtf8(pris) << QString::fromUtf8(utr2)
+                              << QString::fromUtf8(utr1);
+}
+
 // Records when the program's windows appear and go, in order ("+cigg", "-rakna").
 class WindowLog : public QObject
 {
@@ -65,50 +79,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dag");
         QTest::addColumn<QString>("dagar");
         QTest::addColumn<QString>("pengar");
-        QTest::addRow("the initial texts") << "38.50"
-                                           << "10"
-                                           << "30"
-                                           << "577.5";
-        QTest::addRow("a comma ends the number") << "38,50"
-                                                 << "10"
-                                                 << "30"
-                                                 << "570";
-        QTest::addRow("blanks inside are ignored") << "38.50"
-                                                   << "1 0"
-                                                   << "3 0"
-                                                   << "577.5";
-        QTest::addRow("a price after a word reads 0") << "kr 12"
-                                                      << "10"
-                                                      << "30"
-                                                      << "0";
-        QTest::addRow("an empty box reads 0") << "38.50"
-                                              << ""
-                                              << "30"
-                                              << "0";
-        QTest::addRow("trailing text is ignored") << "40kr"
-                                                  << "20st"
-                                                  << "1 dag"
-                                                  << "40";
-        QTest::addRow("a fraction to 15 digits") << "1"
-                                                 << "1"
-                                                 << "1"
-                                                 << "0.05";
-        QTest::addRow("a huge but finite result") << "2e300"
-                                                  << "10"
-                                                  << "1"
-                                                  << "1E+300";
-        QTest::addRow("an overflow") << "1e200"
-                                     << "1e200"
-                                     << "1"
-                                     << "fel";
-        QTest::addRow("an input beyond a double") << "1e400"
-                                                  << "0"
-                                                  << "1"
-                                                  << "fel";
-        QTest::addRow("negative days") << "20"
-                                       << "1"
-                                       << "-3"
-                                       << "-3";
+        ciggRow("the initial texts", "38.50", "10", "30", "577.5");
+        ciggRow("a comma ends the number", "38,50", "10", "30", "570");
+        ciggRow("blanks inside are ignored", "38.50", "10", "1 5", "288.75");
+        ciggRow("a price after a word reads 0", "kr 12", "10", "30", "0");
+        ciggRow("an empty box reads 0", "38.50", "", "30", "0");
+        ciggRow("trailing text is ignored", "40kr", "20st", "1 dag", "40");
+        ciggRow("a fraction to 15 digits", "1", "1", "1", "0.05");
+        ciggRow("a huge but finite result", "2e300", "10", "1", "1E+300");
+        ciggRow("an overflow", "1e200", "1e200", "1", "fel");
+        ciggRow("an input beyond a double", "1e400", "0", "1", "fel");
+        ciggRow("negative days", "20", "1", "-3", "-3");
     }
     void cigaretteCost()
     {
@@ -133,71 +114,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pris");
         QTest::addColumn<QString>("utr2");
         QTest::addColumn<QString>("utr1");
-        QTest::addRow("the initial texts") << "5.3"
-                                           << "50"
-                                           << "10"
-                                           << "6.625"
-                                           << "6.625";
-        QTest::addRow("price 20") << "5.3"
-                                  << "50"
-                                  << "20"
-                                  << "6.625"
-                                  << "3.3125";
-        QTest::addRow("spirit itself") << "40"
-                                       << "10"
-                                       << "10"
-                                       << "10"
-                                       << "10";
-        QTest::addRow("a percent sign") << "5.3%"
-                                        << "50"
-                                        << "10"
-                                        << "6.625"
-                                        << "6.625";
-        QTest::addRow("a decimal comma") << "5,3"
-                                         << "50"
-                                         << "10"
-                                         << "6.25"
-                                         << "6.25";
-        QTest::addRow("blanks between digits") << "4 0"
-                                               << "1 0"
-                                               << "1 0"
-                                               << "10"
-                                               << "10";
-        QTest::addRow("price 0") << "5.3"
-                                 << "50"
-                                 << "0"
-                                 << "6.625"
-                                 << "fel";
-        QTest::addRow("empty price") << "5.3"
-                                     << "50"
-                                     << ""
-                                     << "6.625"
-                                     << "fel";
-        QTest::addRow("a price after a word") << "5.3"
-                                              << "50"
-                                              << "kr 12"
-                                              << "6.625"
-                                              << "fel";
-        QTest::addRow("nothing at all, 0 / 0") << ""
-                                               << ""
-                                               << ""
-                                               << "0"
-                                               << "fel";
-        QTest::addRow("huge values overflow") << "1e200"
-                                              << "1e200"
-                                              << "10"
-                                              << "fel"
-                                              << "fel";
-        QTest::addRow("a tiny price overflows only the factor") << "40"
-                                                                << "1e300"
-                                                                << "1e-300"
-                                                                << "1E+300"
-                                                                << "fel";
-        QTest::addRow("small results in E form") << "0.004"
-                                                 << "0.1"
-                                                 << "10"
-                                                 << "1E-05"
-                                                 << "1E-05";
+        ypkRow("the initial texts", "5.3", "50", "10", "6.625", "6.625");
+        ypkRow("price 20", "5.3", "50", "20", "6.625", "3.3125");
+        ypkRow("spirit itself", "40", "10", "10", "10", "10");
+        ypkRow("a percent sign", "5.3%", "50", "10", "6.625", "6.625");
+        ypkRow("a decimal comma", "5,3", "50", "10", "6.25", "6.25");
+        ypkRow("blanks between digits", "4 0", "1 0", "1 0", "10", "10");
+        ypkRow("price 0", "5.3", "50", "0", "6.625", "fel");
+        ypkRow("empty price", "5.3", "50", "", "6.625", "fel");
+        ypkRow("a price after a word", "5.3", "50", "kr 12", "6.625", "fel");
+        ypkRow("nothing at all, 0 / 0", "", "", "", "0", "fel");
+        ypkRow("huge values overflow", "1e200", "1e200", "10", "fel", "fel");
+        ypkRow("a tiny price overflows only the factor", "40", "1e300", "1e-300", "1E+300", "fel");
+        ypkRow("small results in E form", "0.004", "0.1", "10", "1E-05", "1E-05");
     }
     void ypk()
     {

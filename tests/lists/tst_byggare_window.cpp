@@ -226,6 +226,26 @@ private Q_SLOTS:
         QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({"ny"}));
     }
 
+    void fullList()
+    {
+        TestApp t;
+        const QByteArray full = fileOf(QList<QByteArray>(99, "z"));
+        t.write(QStringLiteral("bygg1.kovra"), full);
+        t.write(QStringLiteral("bygg2.kovra"), fileOf({"y"}));
+        QWidget *w = t.show(QStringLiteral("byggare"));
+        control<QLineEdit>(w, "txtsak")->setText(QStringLiteral("z"));
+        click(w, "cmdadd");
+        QCOMPARE(info(w), QStringLiteral("full"));
+        QCOMPARE(control<QLineEdit>(w, "txtsak")->text(), QStringLiteral("z"));
+        select(w, "lstbygg2", 0);
+        click(w, "cmdmove2");
+        QCOMPARE(info(w), QStringLiteral("full"));
+        QCOMPARE(t.read(QStringLiteral("bygg1.kovra")), full);
+        QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({"y"}));
+        QCOMPARE(rows(w, "lstbygg").size(), 99);
+        QCOMPARE(rows(w, "lstbygg2"), QStringList{"y"});
+    }
+
     void failedWritesThroughTheControls()
     {
         TestApp t;

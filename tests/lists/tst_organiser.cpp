@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +133,14 @@ private Q_SLOTS:
         // The first add creates the file.
         QVERIFY(o.add(Side::Skola, QStringLiteral("x")).added);
         QCOMPARE(f.read(Side::Skola), fileOf({"x"}));
+
+        // Without the data folder nothing can be written, and nothing is created.
+        Organiser nowhere(f.dir.filePath(QStringLiteral("gone/bygg1.kovra")),
+                          f.dir.filePath(QStringLiteral("gone/bygg2.kovra")));
+        QCOMPARE(said(nowhere.load()), kUnchanged);
+        QCOMPARE(said(nowhere.add(Side::Skola, QStringLiteral("x"))), QStringLiteral("fel"));
+        QVERIFY(nowhere.list(Side::Skola).entries().isEmpty());
+        QVERIFY(!QFileInfo::exists(f.dir.filePath(QStringLiteral("gone"))));
     }
 
     // A day of use, with the bytes of both files after every change.
