@@ -15,7 +15,7 @@ std::optional<QByteArray> Catalogue::toBytes() const
     return writer.bytes();
 }
 
-std::optional<Catalogue> Catalogue::parse(core::RecordReader &reader)
+std::optional<Catalogue> parseCatalogue(core::RecordReader &reader)
 {
     const auto count = readCount(reader);
     if (!count)
@@ -30,10 +30,10 @@ std::optional<Catalogue> Catalogue::parse(core::RecordReader &reader)
     return Catalogue(std::move(names));
 }
 
-std::optional<Catalogue> Catalogue::parse(QByteArrayView bytes)
+std::optional<Catalogue> parseCatalogue(QByteArrayView bytes)
 {
     auto reader = core::RecordReader::fromBytes(bytes);
-    return parse(reader);
+    return parseCatalogue(reader);
 }
 
 } // namespace vocab

@@ -29,12 +29,13 @@ public:
     // The catalogue file; nullopt when a name cannot be stored.
     std::optional<QByteArray> toBytes() const;
 
-    // nullopt when the count is not a whole number from 0 up or fewer names follow it.
-    static std::optional<Catalogue> parse(core::RecordReader &reader);
-    static std::optional<Catalogue> parse(QByteArrayView bytes);
-
 private:
     QStringList m_names;
 };
+
+// Reads a catalogue file: nullopt when the count is not a whole number from 0 up or fewer names
+// follow it.
+std::optional<Catalogue> parseCatalogue(core::RecordReader &reader);
+std::optional<Catalogue> parseCatalogue(QByteArrayView bytes);
 
 } // namespace vocab

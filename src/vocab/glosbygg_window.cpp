@@ -21,16 +21,16 @@ QPixmap bookPicture()
     const QColor pages(0xf4, 0xf0, 0xe0);
     const QColor edge(0x40, 0x08, 0x08);
     // Page block showing at the right and bottom, behind the cover.
-    p.fillRect(QRect(4, 2, 11, 13), pages);
+    p.fillRect(QRect(4, 2, 11, 14), pages);
     p.setPen(QColor(0xb0, 0xa8, 0x90));
     for (int y = 4; y <= 12; y += 2)
         p.drawLine(14, y, 14, y);
-    p.drawLine(5, 14, 14, 14);
+    p.drawLine(5, 15, 14, 15);
     // Cover with a darker spine and a light title plate.
-    p.fillRect(QRect(2, 1, 11, 13), cover);
-    p.fillRect(QRect(2, 1, 3, 13), spine);
+    p.fillRect(QRect(2, 1, 11, 12), cover);
+    p.fillRect(QRect(2, 1, 3, 12), spine);
     p.setPen(edge);
-    p.drawRect(QRect(1, 0, 12, 14));
+    p.drawRect(QRect(1, 0, 12, 13));
     p.fillRect(QRect(7, 4, 4, 3), pages);
     p.end();
     return picture;

@@ -21,7 +21,7 @@ std::optional<Catalogue> readCatalogue(const core::DataDirectory &data)
     const auto bytes = core::readFile(data.catalogueFile());
     if (!bytes)
         return std::nullopt;
-    return Catalogue::parse(*bytes);
+    return parseCatalogue(*bytes);
 }
 
 std::optional<WordList> loadWordList(const core::DataDirectory &data, const QString &name)
@@ -35,7 +35,7 @@ std::optional<WordList> loadWordList(const core::DataDirectory &data, const QStr
     const auto answers = core::readFile(answersPath(data, name));
     if (!answers)
         return std::nullopt;
-    return WordList::parse(*words, *answers);
+    return parseWordList(*words, *answers);
 }
 
 bool saveFiles(const QList<std::pair<QString, QByteArray>> &files)

@@ -1,5 +1,6 @@
 #include "word_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,14 @@ std::optional<qsizetype> readCount(core::RecordReader &reader)
     return qsizetype(n);
 }
 
+WordList::WordList(QList<core::Value> words, QList<core::Value> answers) :
+    m_words(std::move(words)), m_answers(std::move(answers))
+{
+    const qsizetype n = std::min({m_words.size(), m_answers.size(), qsizetype(kMaxWords)});
+    m_words.resize(n);
+    m_answers.resize(n);
+}
+
 WordList::Add WordList::add(const QString &word, const QString &answer)
 {
     if (count() >= kMaxWords)
@@ -65,29 +74,26 @@ std::optional<QByteArray> WordList::answersBytes() const
     return fileBytes(m_answers);
 }
 
-std::optional<WordList> WordList::parse(core::RecordReader &words, core::RecordReader &answers)
+std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers)
 {
     const auto count = readCount(words);
     // The answers file's own count is not used, but it has to be there.
     if (!count || !answers.readValue())
         return std::nullopt;
-    auto w = readEntries(words, *count, kMaxWords);
+    auto w = readEntries(words, *count, WordList::kMaxWords);
     if (!w)
         return std::nullopt;
-    auto a = readEntries(answers, *count, kMaxWords);
+    auto a = readEntries(answers, *count, WordList::kMaxWords);
     if (!a)
         return std::nullopt;
-    WordList list;
-    list.m_words = std::move(*w);
-    list.m_answers = std::move(*a);
-    return list;
+    return WordList(std::move(*w), std::move(*a));
 }
 
-std::optional<WordList> WordList::parse(QByteArrayView words, QByteArrayView answers)
+std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers)
 {
     auto w = core::RecordReader::fromBytes(words);
     auto a = core::RecordReader::fromBytes(answers);
-    return parse(w, a);
+    return parseWordList(w, a);
 }
 
 } // namespace vocab

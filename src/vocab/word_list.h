@@ -17,6 +17,10 @@ class WordList
 public:
     static constexpr int kMaxWords = 100;
 
+    WordList() = default;
+    // Pairs by position; entries beyond the shorter list or beyond 100 are dropped.
+    WordList(QList<core::Value> words, QList<core::Value> answers);
+
     enum class Add { Added, Full, NotStorable };
     // Refuses a 101st pair and a text that no line of a record file can carry.
     Add add(const QString &word, const QString &answer);
@@ -31,16 +35,16 @@ public:
     std::optional<QByteArray> wordsBytes() const;
     std::optional<QByteArray> answersBytes() const;
 
-    // Reads a list from its two files. The words count governs both files; a count that is not
-    // a whole number from 0 up, or a file with fewer entries than the count, gives nullopt.
-    // Above 100 entries only the first 100 are kept.
-    static std::optional<WordList> parse(core::RecordReader &words, core::RecordReader &answers);
-    static std::optional<WordList> parse(QByteArrayView words, QByteArrayView answers);
-
 private:
     QList<core::Value> m_words;
     QList<core::Value> m_answers;
 };
+
+// Reads a list from its two files. The words count governs both files; a count that is not a
+// whole number from 0 up, or a file with fewer entries than the count, gives nullopt. Above 100
+// entries only the first 100 are kept.
+std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers);
+std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers);
 
 // The first item of a file read as a count: a whole number from 0 up, else nullopt.
 std::optional<qsizetype> readCount(core::RecordReader &reader);

@@ -71,7 +71,7 @@ private Q_SLOTS:
         list.add(u"007"_qs, u"0"_qs);
         list.add(u"  blanks  "_qs, QString());
         list.add(u"sista"_qs, u"last"_qs);
-        const auto back = WordList::parse(*list.wordsBytes(), *list.answersBytes());
+        const auto back = vocab::parseWordList(*list.wordsBytes(), *list.answersBytes());
         QVERIFY(back);
         QCOMPARE(back->count(), 4);
         // Commas stay inside their entry, so the later entries keep their places.
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(back->word(3), core::Value(u"sista"_qs));
 
         const Catalogue catalogue({u"a,b"_qs, u"007"_qs, QString(), u"ÅÄÖ"_qs});
-        const auto names = Catalogue::parse(*catalogue.toBytes());
+        const auto names = vocab::parseCatalogue(*catalogue.toBytes());
         QVERIFY(names);
         QCOMPARE(names->names(), catalogue.names());
     }
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, ok);
         QFETCH(QStringList, names);
-        const auto catalogue = Catalogue::parse(bytes);
+        const auto catalogue = vocab::parseCatalogue(bytes);
         QCOMPARE(catalogue.has_value(), ok);
         if (ok)
             QCOMPARE(catalogue->names(), names);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, words);
         QFETCH(QByteArray, answers);
         QFETCH(int, count);
-        const auto list = WordList::parse(words, answers);
+        const auto list = vocab::parseWordList(words, answers);
         QCOMPARE(list.has_value(), count >= 0);
         if (list)
             QCOMPARE(list->count(), count);

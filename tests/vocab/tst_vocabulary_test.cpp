@@ -18,7 +18,7 @@ WordList readList(const QList<std::pair<const char *, const char *>> &pairs)
         words += QByteArray(w) + "\r\n";
         answers += QByteArray(a) + "\r\n";
     }
-    return *WordList::parse(words, answers);
+    return *vocab::parseWordList(words, answers);
 }
 } // namespace
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QString, shownAfterwards);
         ScriptedRandom random;
         VocabularyTest test(random);
-        test.start(*WordList::parse(" 1 \r\nord\r\n", " 1 \r\n" + stored + "\r\n"));
+        test.start(*vocab::parseWordList(" 1 \r\nord\r\n", " 1 \r\n" + stored + "\r\n"));
         QCOMPARE(test.answer(typed), right);
         QCOMPARE(test.previousAnswer().toText(), shownAfterwards);
     }
