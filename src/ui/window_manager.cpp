@@ -21,7 +21,11 @@ void WindowManager::add(const QString &form, Factory factory)
 QWidget *WindowManager::find(const QString &form) const
 {
     const auto it = m_open.find(form);
-    return it == m_open.end() ? nullptr : it->second.data();
+    if (it == m_open.end())
+        return nullptr;
+    // A closed window waits for its deferred deletion hidden: it is no longer open.
+    QWidget *window = it->second.data();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 QWidget *WindowManager::show(const QString &form)

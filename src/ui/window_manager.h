@@ -23,7 +23,7 @@ public:
 
     void add(const QString &form, Factory factory);
     QWidget *show(const QString &form);
-    // The open window of that form, or nullptr.
+    // The open window of that form, or nullptr (also for one closed but not yet deleted).
     QWidget *find(const QString &form) const;
     void close(const QString &form);
 
