@@ -328,6 +328,8 @@ private Q_SLOTS:
         QCOMPARE(caption(w, "labfel"), u"0"_qs);
         QCOMPARE(caption(w, "labraknare"), u"0"_qs);
         QCOMPARE(caption(w, "info"), u"Alla glosor klara"_qs); // until the next answer
+        QCOMPARE(ui::textColour(control<QWidget>(w, "info")), kDarkGreen);
+        QCOMPARE(caption(w, "forrasvar"), u"cat"_qs);
         QVERIFY(visible(w, "ratta"));
     }
 
