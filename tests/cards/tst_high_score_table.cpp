@@ -211,9 +211,11 @@ void TestHighScoreTable::fileBytes()
     QFETCH(QString, money);
     QFETCH(QByteArray, bytes);
 
-    writeFile(scoreFile({"3200", "1600", "800", "400", "200"}));
+    // Lines after the tenth item are ignored, and gone after the write.
+    writeFile(scoreFile({"3200", "1600", "800", "400", "200"}) + "extra\r\n 1 \r\n");
     HighScoreTable table(m_path);
     table.load();
+    QCOMPARE(table.notice(), HighScoreNotice::None);
     QCOMPARE(table.enterName(name, money), Entry::Saved);
     QCOMPARE(readBytes(m_path), bytes);
 

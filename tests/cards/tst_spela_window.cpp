@@ -3,6 +3,7 @@
 #include "test_app.h"
 #include "ui/window.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void scriptedGameAndNameEntry();
     void startOverAndListClick();
     void moneyTakenAtOk();
+    void missingFileAtOpen();
     void entryKeptOnFailure_data();
     void entryKeptOnFailure();
 };
@@ -297,6 +299,22 @@ void TestSpelaWindow::moneyTakenAtOk()
     click(w, "putput");
     QCOMPARE(tableCaptions(w).mid(0, 4), QStringList({"namn?", "100", "a", "50"}));
     QCOMPARE(caption(w, "pengar"), u"0");
+}
+
+void TestSpelaWindow::missingFileAtOpen()
+{
+    TestApp app;
+    QVERIFY(QFile::remove(app.path("hiscore.kovra")));
+    QWidget *w = app.show("spela");
+    QCOMPARE(caption(w, "Label4"), u"fel i filen");
+    QCOMPARE(tableCaptions(w), QStringList(10, QString()));
+    QVERIFY(!QFile::exists(app.path("hiscore.kovra")));
+
+    click(w, "kvitt"); // 100 beats an empty place
+    control<QLineEdit>(w, "namn")->setText(QStringLiteral("Bo"));
+    click(w, "putput");
+    QCOMPARE(caption(w, "Label4"), u"Highscore");
+    QCOMPARE(app.read("hiscore.kovra"), QByteArray("Bo\r\n100\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
 }
 
 void TestSpelaWindow::entryKeptOnFailure_data()
