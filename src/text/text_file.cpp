@@ -99,19 +99,6 @@ QLatin1StringView lineEndBytes(LineEnd lineEnd)
     return QLatin1StringView("\r\n");
 }
 
-bool isBreak(char16_t u)
-{
-    return u == u'\n' || u == 0x2029;
-}
-
-qsizetype countBreaks(QStringView text)
-{
-    qsizetype n = 0;
-    for (QChar c : text)
-        n += isBreak(c.unicode());
-    return n;
-}
-
 bool wantsFinalLineEnd(QStringView text, const TextFormat &format)
 {
     return format.finalLineEnd == FinalLineEnd::Present ||
@@ -123,54 +110,123 @@ FinalLineEnd finalLineEndOf(bool written, qsizetype byteCount)
     return written ? FinalLineEnd::Present : byteCount == 0 ? FinalLineEnd::EmptyFile : FinalLineEnd::Absent;
 }
 
-// nullopt when a character has no Windows-1252 code.
-std::optional<QByteArray> encodeWindows1252(QStringView text, QLatin1StringView lineEnd, bool finalLineEnd,
-                                            qsizetype breaks)
+// Per 16-bit lane of a word: the high bit set where the lane is zero (exact as a whole: non-zero
+// when any lane is zero).
+constexpr quint64 zeroLanes(quint64 x)
 {
-    const qsizetype extra = (lineEnd.size() - 1) * breaks + (finalLineEnd ? lineEnd.size() : 0);
-    QByteArray out(text.size() + extra, Qt::Uninitialized);
+    return (x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull;
+}
+
+// True when none of four characters needs more than a byte copy into Windows-1252: each below
+// U+0100, none in U+0080..U+009F, none '\n'.
+bool directWindows1252(quint64 four)
+{
+    return (four & 0xFF00FF00FF00FF00ull) == 0 &&
+           zeroLanes((four & 0x00E000E000E000E0ull) ^ 0x0080008000800080ull) == 0 &&
+           zeroLanes(four ^ 0x000A000A000A000Aull) == 0;
+}
+
+void putBytes(char *&dst, QLatin1StringView bytes)
+{
+    for (char ch : bytes)
+        *dst++ = ch;
+}
+
+qsizetype countBreaks(QStringView text)
+{
+    qsizetype n = 0;
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        n += (p[i] == u'\n') | (p[i] == 0x2029);
+    return n;
+}
+
+// nullopt when a character has no Windows-1252 code.
+std::optional<QByteArray> encodeWindows1252(QStringView text, QLatin1StringView lineEnd, bool finalLineEnd)
+{
+    const qsizetype breaks = lineEnd.size() > 1 ? countBreaks(text) : 0;
+    QByteArray out(text.size() + breaks * (lineEnd.size() - 1) + lineEnd.size(), Qt::Uninitialized);
     char *dst = out.data();
-    const auto putLineEnd = [&] {
-        for (char ch : lineEnd)
-            *dst++ = ch;
-    };
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (isBreak(u)) {
-            putLineEnd();
-        } else if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        if (end - p >= 4) {
+            quint64 four;
+            std::memcpy(&four, p, 8);
+            if (directWindows1252(four)) {
+                dst[0] = char(p[0]);
+                dst[1] = char(p[1]);
+                dst[2] = char(p[2]);
+                dst[3] = char(p[3]);
+                dst += 4;
+                p += 4;
+                continue;
+            }
+        }
+        const char16_t u = *p++;
+        if ((u < 0x80 && u != u'\n') || (u >= 0xA0 && u <= 0xFF)) {
             *dst++ = char(u);
+        } else if (u == u'\n' || u == 0x2029) {
+            putBytes(dst, lineEnd);
         } else {
-            const int code = core::cp1252::codeOf(c);
+            const int code = core::cp1252::codeOf(QChar(u));
             if (code < 0)
                 return std::nullopt;
             *dst++ = char(code);
         }
     }
     if (finalLineEnd)
-        putLineEnd();
+        putBytes(dst, lineEnd);
+    out.truncate(dst - out.data());
     return out;
 }
 
-QByteArray encodeUtf8(QStringView text, QLatin1StringView lineEnd, bool finalLineEnd, bool bom,
-                      qsizetype breaks)
+// Written out here rather than with QStringEncoder so that line breaks are mapped in the same
+// pass; characters below U+0800 (nearly all of a European text) take no unpredictable branch.
+QByteArray encodeUtf8(QStringView text, QLatin1StringView lineEnd, bool finalLineEnd, bool bom)
 {
-    QString mapped;
-    mapped.reserve(text.size() + (lineEnd.size() - 1) * breaks + lineEnd.size() + 1);
-    if (bom)
-        mapped.append(QChar(0xFEFF));
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isBreak(text[i].unicode())) {
-            mapped.append(text.sliced(start, i - start));
-            mapped.append(lineEnd);
-            start = i + 1;
+    QByteArray out(3 + 3 * text.size() + lineEnd.size(), Qt::Uninitialized);
+    auto *dst = reinterpret_cast<unsigned char *>(out.data());
+    const auto *begin = dst;
+    if (bom) {
+        std::memcpy(dst, kBom, 3);
+        dst += 3;
+    }
+    const auto putLineEnd = [&] {
+        for (char ch : lineEnd)
+            *dst++ = static_cast<unsigned char>(ch);
+    };
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (Q_LIKELY(u < 0x800 && u != u'\n')) {
+            const bool two = u >= 0x80;
+            dst[0] = two ? static_cast<unsigned char>(0xC0 | (u >> 6)) : static_cast<unsigned char>(u);
+            dst[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            dst += 1 + two;
+        } else if (u == u'\n' || u == 0x2029) {
+            putLineEnd();
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            dst[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            dst[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            dst[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            dst[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            dst += 4;
+        } else {
+            // A lone surrogate has no UTF-8 form; it becomes U+FFFD.
+            const char16_t c = QChar::isSurrogate(u) ? char16_t(0xFFFD) : u;
+            dst[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            dst[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            dst[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            dst += 3;
         }
     }
-    mapped.append(text.sliced(start));
     if (finalLineEnd)
-        mapped.append(lineEnd);
-    return mapped.toUtf8();
+        putLineEnd();
+    out.truncate(dst - begin);
+    return out;
 }
 
 } // namespace
@@ -261,15 +317,13 @@ EncodedText encodeText(QStringView text, const TextFormat &format)
     result.format = format;
     const QLatin1StringView lineEnd = lineEndBytes(format.lineEnd);
     const bool finalLineEnd = wantsFinalLineEnd(text, format);
-    const qsizetype breaks = countBreaks(text);
-
     std::optional<QByteArray> bytes;
     if (format.encoding == Encoding::Windows1252)
-        bytes = encodeWindows1252(text, lineEnd, finalLineEnd, breaks);
+        bytes = encodeWindows1252(text, lineEnd, finalLineEnd);
     if (!bytes) {
         result.format.encoding = Encoding::Utf8;
         result.format.byteOrderMark = format.encoding == Encoding::Utf8 && format.byteOrderMark;
-        bytes = encodeUtf8(text, lineEnd, finalLineEnd, result.format.byteOrderMark, breaks);
+        bytes = encodeUtf8(text, lineEnd, finalLineEnd, result.format.byteOrderMark);
     }
     result.bytes = std::move(*bytes);
     result.format.finalLineEnd = finalLineEndOf(finalLineEnd, result.bytes.size());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void nulByteIsNotText();
     void utf8Validation_data();
     void utf8Validation();
+    void randomFilesRoundTrip();
     void filesOnDisk();
     void failedWriteKeepsOldFile();
 };
@@ -178,6 +180,16 @@ void TextFileTest::saveEdited_data()
     QTest::addRow("Windows-1252 cannot carry it: UTF-8 without BOM")
         << QStringLiteral("å\u2029Ω") << fresh << QByteArray("\xc3\xa5\r\n\xce\xa9\r\n")
         << format(U, LineEnd::CrLf, FinalLineEnd::Present);
+    QTest::addRow("U+0080 has no Windows-1252 code") << QStringLiteral("abc\u0080defgh") << fresh
+                                                     << QByteArray("abc\xc2\x80"
+                                                                   "defgh\r\n")
+                                                     << format(U, LineEnd::CrLf, FinalLineEnd::Present);
+    QTest::addRow("UTF-8, '\\n' breaks become CR LF")
+        << QStringLiteral("a\n\u20AC\nb") << format(U, LineEnd::CrLf, FinalLineEnd::Absent)
+        << QByteArray("a\r\n\xe2\x82\xac\r\nb") << format(U, LineEnd::CrLf, FinalLineEnd::Absent);
+    QTest::addRow("a lone surrogate becomes U+FFFD")
+        << QString(QChar(0xD800)) + u'x' << fresh << QByteArray("\xef\xbf\xbdx\r\n")
+        << format(U, LineEnd::CrLf, FinalLineEnd::Present);
     QTest::addRow("UTF-8 keeps its BOM")
         << QStringLiteral("é") << format(U, LineEnd::Lf, FinalLineEnd::Present, true)
         << QByteArray("\xef\xbb\xbf\xc3\xa9\n") << format(U, LineEnd::Lf, FinalLineEnd::Present, true);
@@ -254,6 +266,46 @@ void TextFileTest::utf8Validation()
     QVERIFY(loaded);
     QCOMPARE(loaded->format.encoding, valid && multiByte ? Encoding::Utf8 : Encoding::Windows1252);
     QCOMPARE(text::encodeText(loaded->text, loaded->format).bytes, bytes);
+}
+
+// Any file without a NUL whose line ends are all of one style comes back byte for byte.
+void TextFileTest::randomFilesRoundTrip()
+{
+    QRandomGenerator random(20261222);
+    const QByteArray utf8Pieces[] = {"a",       "Z", " ", ",", "\xc3\xa5", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+                                     "\xc2\xa0"};
+    const char *lineEnds[] = {"\r\n", "\n", "\r"};
+    for (int round = 0; round < 600; ++round) {
+        const bool utf8 = round % 3 == 0;
+        const QByteArray lineEnd = lineEnds[random.bounded(3)];
+        QByteArray file = utf8 && random.bounded(2) ? QByteArray("\xef\xbb\xbf") : QByteArray();
+        const int lines = random.bounded(6);
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0)
+                file += lineEnd;
+            const int length = random.bounded(12);
+            for (int i = 0; i < length; ++i) {
+                if (utf8) {
+                    file += utf8Pieces[random.bounded(int(std::size(utf8Pieces)))];
+                } else {
+                    char b;
+                    do
+                        b = char(random.bounded(1, 256));
+                    while (b == '\r' || b == '\n');
+                    file += b;
+                }
+            }
+        }
+        if (random.bounded(2))
+            file += lineEnd;
+
+        const auto loaded = text::decodeText(file);
+        QVERIFY(loaded);
+        QCOMPARE(text::encodeText(loaded->text, loaded->format).bytes, file);
+        // And so does the text once it has been through a text box (U+2029 between lines).
+        const QString boxText = QString(loaded->text).replace(u'\n', QChar(0x2029));
+        QCOMPARE(text::encodeText(boxText, loaded->format).bytes, file);
+    }
 }
 
 void TextFileTest::filesOnDisk()
