@@ -71,6 +71,9 @@ QListWidget *listBox(QWidget *parent, const char *name, Rect r)
 {
     auto *l = make<QListWidget>(parent, name, r);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font: laying them out alike keeps a change of a full
+    // list from measuring every row's text again.
+    l->setUniformItemSizes(true);
     return l;
 }
 

@@ -1,5 +1,7 @@
 #include "focus.h"
 
+#include "window.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -52,15 +54,12 @@ bool FocusEvents::eventFilter(QObject *watched, QEvent *event)
 
 void FocusEvents::focusFirst()
 {
-    QWidget *w = m_window->nextInFocusChain();
-    while (w && w != m_window) {
-        if (w->window() == m_window && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
-            w->isEnabled()) {
+    for (QWidget *w : tabOrderWidgets(m_window)) {
+        if (w->isVisible() && w->isEnabled()) {
             w->setFocus(Qt::TabFocusReason);
             entered(w);
             return;
         }
-        w = w->nextInFocusChain();
     }
 }
 

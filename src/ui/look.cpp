@@ -94,8 +94,11 @@ void setBackground(QWidget *widget, Colour colour)
     pal.setColor(QPalette::Active, role, c);
     pal.setColor(QPalette::Inactive, role, c);
     widget->setPalette(pal);
-    if (role == QPalette::Window)
+    if (role == QPalette::Window) {
+        // Option buttons fill with the button face unless told otherwise.
+        widget->setBackgroundRole(QPalette::Window);
         widget->setAutoFillBackground(true);
+    }
 }
 
 void setTextColour(QWidget *widget, Colour colour)

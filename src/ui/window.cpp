@@ -49,26 +49,51 @@ void setupWindow(QWidget *window, const WindowSpec &spec)
     window->setAttribute(Qt::WA_QuitOnClose);
 }
 
+namespace {
+const char *const kFirstInTabOrder = "kovraFirstInTabOrder";
+
+bool takesTab(const QWidget *w, const QWidget *window)
+{
+    return w->window() == window && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+           !w->objectName().startsWith(u"qt_");
+}
+} // namespace
+
 void setTabOrder(std::initializer_list<QWidget *> controls)
 {
     QWidget *previous = nullptr;
+    QStringList names;
     for (QWidget *w : controls) {
         if (previous)
             QWidget::setTabOrder(previous, w);
         previous = w;
+        names << w->objectName();
     }
+    // Qt's focus chain starts at the first control created; remember where the order starts.
+    if (previous)
+        previous->window()->setProperty(kFirstInTabOrder, names);
+}
+
+QList<QWidget *> tabOrderWidgets(const QWidget *window)
+{
+    const QStringList first = window->property(kFirstInTabOrder).toStringList();
+    QWidget *start = first.isEmpty() ? nullptr : window->findChild<QWidget *>(first.first());
+    QList<QWidget *> chain;
+    QWidget *const end = start ? start : const_cast<QWidget *>(window);
+    QWidget *w = start ? start : window->nextInFocusChain();
+    do {
+        if (w != window && takesTab(w, window))
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w && w != end);
+    return chain;
 }
 
 QStringList tabOrder(const QWidget *window)
 {
     QStringList names;
-    const QWidget *w = window->nextInFocusChain();
-    while (w && w != window) {
-        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
-            !w->objectName().startsWith(u"qt_"))
-            names << w->objectName();
-        w = w->nextInFocusChain();
-    }
+    for (const QWidget *w : tabOrderWidgets(window))
+        names << w->objectName();
     return names;
 }
 

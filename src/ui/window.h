@@ -2,6 +2,7 @@
 
 #include "look.h"
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <optional>
@@ -33,10 +34,12 @@ struct WindowSpec
 // background, and the lifetime rules (deleted on close; every window keeps the program alive).
 void setupWindow(QWidget *window, const WindowSpec &spec);
 
-// Sets the tab order to the given controls, in that order.
+// Sets the tab order to the given controls, in that order; the first one is where the order
+// starts (and so the control that gets the focus when the window is shown, if it can).
 void setTabOrder(std::initializer_list<QWidget *> controls);
 
-// The names of the window's controls that Tab visits, in tab order (hidden ones included).
+// The window's controls that Tab visits, in tab order from its start (hidden ones included).
+QList<QWidget *> tabOrderWidgets(const QWidget *window);
 QStringList tabOrder(const QWidget *window);
 
 } // namespace ui
