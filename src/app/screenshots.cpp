@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -45,8 +47,7 @@ private:
     bool m_failed = false;
 };
 
-template<typename T = QWidget>
-T *child(QWidget *w, const char *name)
+template <typename T = QWidget> T *child(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QString::fromLatin1(name));
 }
@@ -81,16 +82,53 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     ui::WindowManager windows;
     core::ClockRandomSource random;
-    const ui::AppContext context{core::DataDirectory(temp.path() + QStringLiteral("/kovra")), windows, random};
+    const ui::AppContext context{core::DataDirectory(temp.path() + QStringLiteral("/kovra")), windows,
+                                 random};
     context.data.ensureExists();
     write(context.data, QStringLiteral("bygg1.kovra"), " 3 \r\nmatte\r\nengelska glosor\r\nbio\r\n");
     write(context.data, QStringLiteral("bygg2.kovra"), " 2 \r\nhandla\r\nringa mormor\r\n");
-    write(context.data, QStringLiteral("hiscore.kovra"), "Anna\r\n 3200 \r\nBo\r\n 1600 \r\nCilla\r\n 800 \r\nDan\r\n 400 \r\n\r\n 0 \r\n");
-    write(context.data, QStringLiteral("notes.txt"), "Handla mjölk\r\nRinga mormor på söndag\r\n");
+    write(context.data, QStringLiteral("hiscore.kovra"),
+          "Anna\r\n 3200 \r\nBo\r\n 1600 \r\nCilla\r\n 800 \r\nDan\r\n 400 \r\n\r\n 0 \r\n");
+    write(context.data, QStringLiteral("notes.txt"), "Handla mj\xF6lk\r\nRinga mormor p\xE5 s\xF6ndag\r\n");
+    write(context.data, QStringLiteral("glos/filer.kvr"), " 2 \r\nengelska\r\ntyska\r\n");
+    write(context.data, QStringLiteral("glos/engelska.kovra"), " 3 \r\nhund\r\nkatt\r\nh\xE4st\r\n");
+    write(context.data, QStringLiteral("glos/engelska2.kovra"), " 3 \r\ndog\r\ncat\r\nhorse\r\n");
+    write(context.data, QStringLiteral("glos/tyska.kovra"), " 1 \r\nhund\r\n");
+    write(context.data, QStringLiteral("glos/tyska2.kovra"), " 1 \r\nHund\r\n");
     app::registerAllWindows(context);
 
     Shooter shooter(folder, windows);
     shooter.shoot(QStringLiteral("start"), [](QWidget *w) { click(w, "cmdpass"); });
     shooter.shoot(QStringLiteral("losenord"));
+    shooter.shoot(QStringLiteral("glosor"));
+    shooter.shoot(QStringLiteral("glosbygg"), [](QWidget *w) {
+        child<QLineEdit>(w, "txtnamn")->setText(QStringLiteral("franska"));
+        click(w, "ny");
+        const char *pairs[][2] = {{"hund", "chien"}, {"katt", "chat"}, {"bok", "livre"}};
+        for (const auto &pair : pairs) {
+            child<QLineEdit>(w, "txtglosa")->setText(QString::fromUtf8(pair[0]));
+            child<QLineEdit>(w, "txtsvar")->setText(QString::fromUtf8(pair[1]));
+            click(w, "add");
+        }
+    });
+    shooter.shoot(QStringLiteral("glostest"), [](QWidget *w) {
+        child<QListWidget>(w, "listfiler")->setCurrentRow(0);
+        click(w, "oppna");
+        child<QLineEdit>(w, "txtsvar")->setText(QStringLiteral("dog"));
+        click(w, "ratta");
+    });
+    shooter.shoot(QStringLiteral("spela"), [](QWidget *w) {
+        for (int i = 0; i < 4; ++i)
+            click(w, "dra");
+    });
+    shooter.shoot(QStringLiteral("notepad"));
+    shooter.shoot(QStringLiteral("skriva"), [](QWidget *w) {
+        child<QPlainTextEdit>(w, "text")->setPlainText(
+            QStringLiteral("Kära dagbok,\n\nidag lärde jag mig tio nya glosor."));
+    });
+    shooter.shoot(QStringLiteral("byggare"));
+    shooter.shoot(QStringLiteral("rakna"));
+    shooter.shoot(QStringLiteral("cigg"), [](QWidget *w) { click(w, "go"); });
+    shooter.shoot(QStringLiteral("ypk"), [](QWidget *w) { click(w, "Command1"); });
     return shooter.failed() ? 1 : 0;
 }

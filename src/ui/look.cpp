@@ -119,6 +119,19 @@ QColor textColour(const QWidget *widget)
     return widget->palette().color(textRole(widget));
 }
 
+void fitButtonCaptions(QWidget *window)
+{
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        // Room the button keeps for its frame.
+        constexpr int padding = 6;
+        if (b->text().isEmpty() || b->fontMetrics().horizontalAdvance(b->text()) + padding <= b->width())
+            continue;
+        QFont f = b->font();
+        f.setStretch(QFont::Condensed);
+        b->setFont(f);
+    }
+}
+
 void setPasswordMask(QLineEdit *box)
 {
     static QStyle *style = new MaskStyle(QStyleFactory::create(QStringLiteral("Fusion")));

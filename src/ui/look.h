@@ -33,6 +33,10 @@ void setTextColour(QWidget *widget, Colour colour);
 QColor background(const QWidget *widget);
 QColor textColour(const QWidget *widget);
 
+// The stand-in fonts run wider than the design's: a button whose caption would be cut off
+// takes the condensed face of its font.
+void fitButtonCaptions(QWidget *window);
+
 // Masks a box's text with circled plus signs.
 void setPasswordMask(QLineEdit *box);
 inline constexpr char16_t kMaskCharacter = 0x2295;

@@ -1,6 +1,7 @@
 #include "window_manager.h"
 
 #include "focus.h"
+#include "look.h"
 
 #include <QWidget>
 
@@ -53,6 +54,7 @@ void WindowManager::close(const QString &form)
 
 void showNew(QWidget *window)
 {
+    fitButtonCaptions(window);
     window->show();
     window->activateWindow();
     auto *focus = window->findChild<FocusEvents *>(QString(), Qt::FindDirectChildrenOnly);
