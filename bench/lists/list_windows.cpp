@@ -100,8 +100,87 @@ void BM_ByggareMoveBack(benchmark::State &state)
     }
 }
 
+QByteArray wordFile(int words, const char *stem)
+{
+    QByteArray bytes = ' ' + QByteArray::number(words) + " \r\n";
+    for (int i = 0; i < words; ++i)
+        bytes += stem + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+void writeList(const core::DataDirectory &d, int words)
+{
+    write(d, QStringLiteral("glos/filer.kvr"), " 1 \r\nlista\r\n");
+    write(d, QStringLiteral("glos/lista.kovra"), wordFile(words, "ord "));
+    write(d, QStringLiteral("glos/lista2.kovra"), wordFile(words, "svar "));
+}
+
+// glosbygg: "spara" of a list of 100 words against an empty list.
+void BM_GlosbyggSave(benchmark::State &state)
+{
+    const int words = int(state.range(0));
+    Session s(QStringLiteral("glosbygg"), [](const core::DataDirectory &) {});
+    s.child<QLineEdit>("txtnamn")->setText(QStringLiteral("lista"));
+    s.click("ny");
+    for (int i = 0; i < words; ++i) {
+        s.child<QLineEdit>("txtglosa")->setText(QStringLiteral("ord %1").arg(i));
+        s.child<QLineEdit>("txtsvar")->setText(QStringLiteral("svar %1").arg(i));
+        s.click("add");
+    }
+    s.click("spara"); // the first save also registers the name
+    for (auto _ : state)
+        s.click("spara");
+}
+
+// glostest: a wrong answer (the word comes back) in a list of 100 words against one word.
+void BM_GlostestAnswer(benchmark::State &state)
+{
+    const int words = int(state.range(0));
+    Session s(QStringLiteral("glostest"), [&](const core::DataDirectory &d) { writeList(d, words); });
+    s.child<QListWidget>("listfiler")->setCurrentRow(0);
+    s.click("oppna");
+    auto *box = s.child<QLineEdit>("txtsvar");
+    for (auto _ : state) {
+        box->setText(QStringLiteral("inget svar"));
+        s.click("ratta");
+    }
+}
+
+// glostest: open a list of 100 words (and go back to the choice) against an empty list.
+void BM_GlostestOpen(benchmark::State &state)
+{
+    const int words = int(state.range(0));
+    Session s(QStringLiteral("glostest"), [&](const core::DataDirectory &d) { writeList(d, words); });
+    auto *names = s.child<QListWidget>("listfiler");
+    for (auto _ : state) {
+        names->setCurrentRow(0);
+        s.click("oppna");
+        s.click("avbryt");
+    }
+}
+
+// spela: deal a card with 51 cards already in the list against a fresh deck.
+void BM_SpelaDeal(benchmark::State &state)
+{
+    const int dealt = int(state.range(0));
+    Session s(QStringLiteral("spela"), [](const core::DataDirectory &) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.click("blanda");
+        s.child<QListWidget>("List1")->clear();
+        for (int i = 0; i < dealt; ++i)
+            s.click("dra");
+        state.ResumeTiming();
+        s.click("dra");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_GlosbyggSave)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlostestAnswer)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlostestOpen)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpelaDeal)->Arg(0)->Arg(51)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ByggareAddDelete)->Arg(0)->Arg(98)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ByggareMoveBack)->Arg(0)->Arg(98)->Unit(benchmark::kMicrosecond);
 
