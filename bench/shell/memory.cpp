@@ -1,7 +1,8 @@
 // Resident memory with all twelve windows open (no password check) against twelve bare Qt
 // windows, each measured in a new process; alternated, medians of several runs.
 //   bench_memory [runs]              measure (default 7 runs of each)
-//   bench_memory child bare|kovra    one process: prints its resident set in KiB
+//   bench_memory child bare|kovra [FORM,...]  one process: prints its resident set in KiB (only
+//                                              the forms named, when given: to see what costs)
 #include "app/app.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ void waitExposed(const std::vector<QWidget *> &windows)
     QCoreApplication::processEvents();
 }
 
-int child(int argc, char **argv, bool kovra)
+int child(int argc, char **argv, bool kovra, QStringList forms)
 {
     QApplication application(argc, argv);
     app::applyLook(application);
@@ -52,9 +53,13 @@ int child(int argc, char **argv, bool kovra)
     app::registerAllWindows(context);
     std::vector<QWidget *> shown;
     std::vector<std::unique_ptr<QWidget>> bare;
-    for (const char *form : kForms) {
+    if (forms.isEmpty()) {
+        for (const char *form : kForms)
+            forms << QString::fromLatin1(form);
+    }
+    for (const QString &form : forms) {
         if (kovra) {
-            shown.push_back(manager.show(QString::fromLatin1(form)));
+            shown.push_back(manager.show(form));
         } else {
             bare.push_back(std::make_unique<QWidget>());
             bare.back()->resize(300, 300);
@@ -75,8 +80,7 @@ long runOnce(const QString &program, const QString &mode)
     return p.readAllStandardOutput().trimmed().toLong();
 }
 
-template<typename T>
-T median(std::vector<T> v)
+template <typename T> T median(std::vector<T> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -86,7 +90,8 @@ T median(std::vector<T> v)
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "child") == 0)
-        return child(argc, argv, qstrcmp(argv[2], "kovra") == 0);
+        return child(argc, argv, qstrcmp(argv[2], "kovra") == 0,
+                     argc >= 4 ? QString::fromLatin1(argv[3]).split(u',') : QStringList());
 
     QCoreApplication application(argc, argv);
     const int runs = argc >= 2 ? std::max(3, atoi(argv[1])) : 7;
