@@ -179,6 +179,17 @@ bool RecordWriter::commit(const QString &path, std::optional<QFileDevice::Permis
     return m_ok && saveFile(path, m_bytes, newFileMode);
 }
 
+std::optional<QByteArray> countedRecordBytes(const QList<Value> &entries)
+{
+    RecordWriter writer;
+    writer.writeValue(Value(double(entries.size())));
+    for (const Value &entry : entries)
+        writer.writeValue(entry);
+    if (!writer.ok())
+        return std::nullopt;
+    return writer.bytes();
+}
+
 std::optional<QString> readWholeFile(const QString &path)
 {
     const auto bytes = readFile(path);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -65,6 +66,10 @@ private:
     QByteArray m_bytes;
     bool m_ok = true;
 };
+
+// A counted record file: the number of entries, then one entry per line. nullopt when an entry
+// cannot be written as one line.
+std::optional<QByteArray> countedRecordBytes(const QList<Value> &entries);
 
 // The whole file as Windows-1252 text, every character kept.
 std::optional<QString> readWholeFile(const QString &path);

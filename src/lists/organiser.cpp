@@ -72,13 +72,7 @@ ParsedList readListFile(const QString &path)
 
 std::optional<QByteArray> listBytes(const QList<core::Value> &entries)
 {
-    core::RecordWriter writer;
-    writer.writeValue(core::Value(double(entries.size())));
-    for (const core::Value &entry : entries)
-        writer.writeValue(entry);
-    if (!writer.ok())
-        return std::nullopt;
-    return writer.bytes();
+    return core::countedRecordBytes(entries);
 }
 
 void OrganiserList::load()

@@ -6,17 +6,6 @@
 
 namespace vocab {
 namespace {
-std::optional<QByteArray> fileBytes(const QList<core::Value> &entries)
-{
-    core::RecordWriter writer;
-    writer.writeValue(core::Value(double(entries.size())));
-    for (const core::Value &entry : entries)
-        writer.writeValue(entry);
-    if (!writer.ok())
-        return std::nullopt;
-    return writer.bytes();
-}
-
 // The count and then count entries; keeps at most keep of them.
 std::optional<QList<core::Value>> readEntries(core::RecordReader &reader, qsizetype count, qsizetype keep)
 {
@@ -67,11 +56,11 @@ WordList::Add WordList::add(const QString &word, const QString &answer)
 
 std::optional<QByteArray> WordList::wordsBytes() const
 {
-    return fileBytes(m_words);
+    return core::countedRecordBytes(m_words);
 }
 std::optional<QByteArray> WordList::answersBytes() const
 {
-    return fileBytes(m_answers);
+    return core::countedRecordBytes(m_answers);
 }
 
 std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers)
