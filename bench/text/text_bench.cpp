@@ -1,6 +1,6 @@
 // Opening and saving large files in the editor, each against its floor in the same run: the
 // raw read, decode and setPlainText for opening, the encode and QSaveFile write for saving.
-// At the end the ratios are printed per size.
+// Each runs five times; at the end the ratios of the medians are printed per size.
 
 #include "core/cp1252.h"
 #include "text/file_dialog.h"
@@ -164,7 +164,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            // Medians when the runs are repeated.
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
                 times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         }
     }
@@ -212,7 +213,9 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(name, fn)
                     ->Args({mb, flavour})
                     ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                    ->UseRealTime()
+                    ->Repetitions(5)
+                    ->ReportAggregatesOnly(true);
             };
             add("open_floor", openFloor);
             add("open_window", openWindow);

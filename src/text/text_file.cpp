@@ -27,7 +27,7 @@ struct Layout
 
 std::optional<Layout> analyse(QByteArrayView bytes)
 {
-    if (std::memchr(bytes.data(), 0, size_t(bytes.size())))
+    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size())))
         return std::nullopt;
 
     Layout layout;
