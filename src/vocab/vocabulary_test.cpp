@@ -24,22 +24,33 @@ void VocabularyTest::drawNextWord()
         m_current = -1;
         return;
     }
-    // One draw picks among the words still open. This is the same uniform choice as drawing
-    // among all words until an open one comes up, without depending on the draws varying.
-    m_random.reseed();
-    double r = m_random.next();
-    if (!(r >= 0 && r < 1))
-        r = 0;
-    const int open = m_list.count() - m_rightCount;
-    const int k = std::clamp(int(core::wholePart(open * r)), 0, open - 1);
-    int seen = 0;
-    for (int i = 0; i < m_list.count(); ++i) {
-        if (m_answeredRight[i])
-            continue;
-        if (seen++ == k) {
-            m_current = i;
+    const int n = m_list.count();
+    double r = 0;
+    const auto draw = [&] {
+        m_random.reseed();
+        r = m_random.next();
+        if (!(r >= 0 && r < 1))
+            r = 0;
+        return std::clamp(int(core::wholePart(n * r)), 0, n - 1);
+    };
+    // Draw among all words until one not yet answered right comes up. A source that keeps
+    // giving the same number would never get there: after many misses the last number picks
+    // among the open words instead, so the test cannot hang.
+    constexpr int kMaxMisses = 10000;
+    m_current = draw();
+    for (int misses = 0; m_answeredRight[m_current]; ++misses) {
+        if (misses == kMaxMisses) {
+            const int open = n - m_rightCount;
+            int k = std::clamp(int(core::wholePart(open * r)), 0, open - 1);
+            for (int i = 0; i < n; ++i) {
+                if (!m_answeredRight[i] && k-- == 0) {
+                    m_current = i;
+                    break;
+                }
+            }
             break;
         }
+        m_current = draw();
     }
     m_expected = m_list.answer(m_current);
 }

@@ -269,8 +269,10 @@ private Q_SLOTS:
         QCOMPARE(t.read(u"glos/filer.kvr"_qs), QByteArray(" 1 \r\nengelska\r\n"));
         b->close();
 
-        t.random.push(0.0); // hund
-        t.random.push(0.0); // hund again after the wrong answer
+        // hund; hund again after the wrong answer; then hund (answered right, drawn again) and
+        // katt; katt again after the next wrong answer.
+        for (double r : {0.0, 0.0, 0.0, 0.5, 0.5})
+            t.random.push(r);
         QWidget *w = t.show(QStringLiteral("glostest"));
         QCOMPARE(rows(w, "listfiler"), QStringList({"engelska"}));
         choose(w, u"engelska"_qs);
@@ -302,9 +304,11 @@ private Q_SLOTS:
         QCOMPARE(caption(w, "info"), u"rätt"_qs);
         QCOMPARE(ui::textColour(control<QWidget>(w, "info")), kDarkGreen);
         QCOMPARE(caption(w, "labraknare"), u"1"_qs);
-        QCOMPARE(caption(w, "labglosa"), u"katt"_qs); // the only word left
-        click(w, "ratta");                            // the ok button judges the empty box: wrong
+        QCOMPARE(caption(w, "labglosa"), u"katt"_qs);
+        click(w, "ratta"); // the ok button judges the empty box: wrong
         QCOMPARE(caption(w, "labfel"), u"2"_qs);
+        QCOMPARE(caption(w, "labglosa"), u"katt"_qs);
+        QCOMPARE(t.random.left(), 0);
         answer(w, u"cat"_qs);
         QCOMPARE(caption(w, "info"), u"Alla glosor klara"_qs);
         QCOMPARE(caption(w, "labraknare"), u"2"_qs);

@@ -56,23 +56,38 @@ private Q_SLOTS:
         QCOMPARE(random.reseeds, 3); // one re-seed for each word drawn
     }
 
-    // Each draw picks among the words not yet answered right; a word answered wrong can come
-    // straight back, one answered right never.
-    void drawsAmongOpenWords()
+    // A draw over all words is taken again while it lands on a word answered right; a word
+    // answered wrong can come straight back, one answered right never.
+    void redrawsUntilAnOpenWord()
     {
-        ScriptedRandom random({0.5, 0.5, 0.5, 0.0, 0.99, 0.2});
+        ScriptedRandom random({0.5, 0.5, 0.5, 0.99, 0.5, 0.7, 0.2});
         VocabularyTest test(random);
         test.start(readList({{"ett", "one"}, {"två", "two"}, {"tre", "three"}}));
-        QCOMPARE(test.currentIndex(), 1); // 0.5 of three open words
+        QCOMPARE(test.currentIndex(), 1); // 0.5 of three words
         QVERIFY(!test.answer(u"fel"_qs));
         QCOMPARE(test.currentIndex(), 1); // drawn again at once
         QVERIFY(test.answer(u"two"_qs));
-        QCOMPARE(test.currentIndex(), 2); // 0.5 of {ett, tre}
+        QCOMPARE(test.currentIndex(), 2); // 0.5 hits två again, 0.99 gives tre
         QVERIFY(test.answer(u"three"_qs));
-        QCOMPARE(test.currentIndex(), 0); // only ett is left, whatever the draw
+        QCOMPARE(test.currentIndex(), 0); // 0.5 and 0.7 miss, 0.2 gives ett
         QVERIFY(test.answer(u"one"_qs));
         QVERIFY(test.isOver());
-        QCOMPARE(random.left(), 2);
+        QCOMPARE(random.left(), 0);
+        QCOMPARE(random.reseeds, 7); // once before every draw
+    }
+
+    // A source stuck on one number cannot hang the test.
+    void stuckSourceStillReachesTheOpenWord()
+    {
+        ScriptedRandom random; // gives 0 for ever
+        VocabularyTest test(random);
+        test.start(readList({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+        QVERIFY(test.answer(u"1"_qs));
+        QCOMPARE(test.currentIndex(), 1);
+        QVERIFY(test.answer(u"2"_qs));
+        QCOMPARE(test.currentIndex(), 2);
+        QVERIFY(test.answer(u"3"_qs));
+        QVERIFY(test.isOver());
     }
 
     void drawsOutsideTheRangeStayInTheList_data()
