@@ -48,7 +48,7 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
     ui::setFont(m_txtsvar, u"Times New Roman", 9);
     m_ratta = colouredButton(this, "ratta", QStringLiteral("ok"), {2520, 720, 375, 255}, 0x00FFFF);
     m_info = whiteOnBlack(this, "info", QStringLiteral("Label1"), kInfoPlace);
-    auto *label3 = whiteOnBlack(this, "Label3", QStringLiteral("föregående"), {1680, 1080, 1215, 255});
+    m_label3 = whiteOnBlack(this, "Label3", QStringLiteral("föregående"), {1680, 1080, 1215, 255});
     m_forrasvar = whiteOnBlack(this, "forrasvar", QString(), {3720, 1200, 2535, 255});
     auto *label1 = whiteOnBlack(this, "Label1", QStringLiteral("antal rätt:"), {600, 2040, 1695, 255});
     m_labraknare = whiteOnBlack(this, "labraknare", QStringLiteral("10"), {2040, 2040, 375, 255});
@@ -57,7 +57,7 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
     m_labfel = whiteOnBlack(this, "labfel", QStringLiteral("10"), {2040, 2280, 495, 255});
 
     m_testControls = {m_txtsvar, m_ratta,          m_labraknare, m_labglosa, label1,      label2,
-                      label3,    m_labantalglosor, m_info,       m_labfel,   m_forrasvar, avbryt};
+                      m_label3,  m_labantalglosor, m_info,       m_labfel,   m_forrasvar, avbryt};
     m_choiceControls = {m_listfiler, m_oppna};
     for (QWidget *w : m_testControls) {
         if (w != m_forrasvar)
@@ -117,6 +117,8 @@ void GlostestWindow::openList()
         m_infoBeforeMessage.reset();
     }
     ui::place(m_info, kInfoPlace);
+    // Back under the labels that followed it, so "föregående" shows whole again.
+    m_info->stackUnder(m_label3);
 
     for (QWidget *w : m_choiceControls)
         w->hide();

@@ -43,6 +43,7 @@ private:
     QLineEdit *m_txtsvar;
     QPushButton *m_ratta;
     QLabel *m_info;
+    QLabel *m_label3;
     QLabel *m_forrasvar;
     QLabel *m_labraknare;
     QLabel *m_labantalglosor;

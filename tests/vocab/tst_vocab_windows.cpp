@@ -474,6 +474,9 @@ private Q_SLOTS:
         click(w, "oppna");
         QCOMPARE(caption(w, "info"), u"Alla glosor klara"_qs);
         QCOMPARE(control<QWidget>(w, "info")->geometry().topLeft(), QPoint(ui::px(480), ui::px(1080)));
+        // ... and back under "föregående", which it overlaps.
+        QVERIFY(w->children().indexOf(control<QWidget>(w, "info")) <
+                w->children().indexOf(control<QWidget>(w, "Label3")));
         QCOMPARE(caption(w, "labglosa"), u"Label1"_qs);
         QCOMPARE(caption(w, "labantalglosor"), u"/  0"_qs);
         QVERIFY(!visible(w, "ratta"));
