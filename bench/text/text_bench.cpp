@@ -138,6 +138,27 @@ void saveFloor(benchmark::State &state)
     }
 }
 
+// For comparison only: the naive save, text taken with toPlainText() (which turns no-break spaces
+// into blanks, so the editor cannot use it).
+void savePlain(benchmark::State &state)
+{
+    const QString source = fixture->file(int(state.range(0)), int(state.range(1)));
+    fixture->paths->path = source;
+    fixture->oppna->click();
+    const QString out = fixture->dir.filePath(QStringLiteral("plain.txt"));
+    for (auto _ : state) {
+        QString text = fixture->box->toPlainText();
+        text += u'\n';
+        const auto bytes =
+            state.range(1) == Utf8 ? text.toUtf8() : core::cp1252::encode(text).value_or(QByteArray());
+        QSaveFile f(out);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        if (!f.commit())
+            state.SkipWithError("write failed");
+    }
+}
+
 void saveWindow(benchmark::State &state)
 {
     const QString source = fixture->file(int(state.range(0)), int(state.range(1)));
@@ -172,20 +193,21 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %8s\n", "window / floor", "ratio");
-        for (const char *op : {"open", "save"}) {
-            for (const char *flavour : {"0", "1"}) {
-                for (const char *mb : {"1", "5", "20"}) {
-                    const std::string args = std::string("/") + mb + "/" + flavour;
-                    const auto floor = times.find(std::string(op) + "_floor" + args);
-                    const auto window = times.find(std::string(op) + "_window" + args);
+        std::printf("\n%-20s %14s %28s\n", "", "window / floor", "window / toPlainText save");
+        for (const std::string op : {"open", "save"}) {
+            for (const std::string flavour : {"0", "1"}) {
+                for (const std::string mb : {"1", "5", "20"}) {
+                    const std::string args = "/" + mb + "/" + flavour;
+                    const auto floor = times.find(op + "_floor" + args);
+                    const auto window = times.find(op + "_window" + args);
+                    const auto plain = times.find(op + "_plain" + args);
                     if (floor == times.end() || window == times.end())
                         continue;
-                    std::printf(
-                        "%-28s %8.2f\n",
-                        (std::string(op) + " " + mb + " MB " + (flavour[0] == '0' ? "cp1252" : "UTF-8"))
-                            .c_str(),
-                        window->second / floor->second);
+                    const std::string what = op + " " + mb + " MB " + (flavour == "0" ? "cp1252" : "UTF-8");
+                    std::printf("%-20s %14.2f", what.c_str(), window->second / floor->second);
+                    if (plain != times.end())
+                        std::printf(" %28.2f", window->second / plain->second);
+                    std::printf("\n");
                 }
             }
         }
@@ -221,6 +243,7 @@ int main(int argc, char **argv)
             add("open_window", openWindow);
             add("save_floor", saveFloor);
             add("save_window", saveWindow);
+            add("save_plain", savePlain);
         }
     }
     RatioReporter reporter;
