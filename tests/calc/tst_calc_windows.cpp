@@ -265,6 +265,49 @@ private Q_SLOTS:
         QCOMPARE(ypk->font().family(), QStringLiteral("DejaVu Sans Mono"));
     }
 
+    // Every control with a font of its own; the rest show the window's.
+    void fonts_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QFont>("font");
+        const auto row = [](const char *form, const char *name, const char16_t *face, double points,
+                            bool bold) {
+            QTest::addRow("%s %s", form, name)
+                << QString::fromLatin1(form) << QString::fromLatin1(name) << ui::font(face, points, bold);
+        };
+        for (const char *name : {"cmdypk", "cmdcigg", "cmdexit", "cmdovanlig"})
+            row("rakna", name, u"Century Gothic", 12, true);
+        row("cigg", "lab1", u"Tahoma", 20.25, false);
+        for (const char *name : {"lab2", "lab3", "lab4", "lab5"})
+            row("cigg", name, u"Tahoma", 9, false);
+        row("cigg", "go", u"Tahoma", 12, true);
+        row("cigg", "exit", u"MS Sans Serif", 8.25, true);
+        row("cigg", "txtpris", u"MS Sans Serif", 8.25, false);
+        for (const char *name : {"lab1", "lab2", "lab3"})
+            row("ypk", name, u"Verdana", 8.25, true);
+        for (const char *name : {"Label3", "Label4"})
+            row("ypk", name, u"Verdana", 9, true);
+        for (const char *name : {"procent", "mangd", "pris", "Command1"})
+            row("ypk", name, u"MS Sans Serif", 8.25, false);
+        for (const char *name : {"utr1", "utr2"})
+            row("ypk", name, u"Verdana", 9, false);
+        row("ypk", "Label5", u"Verdana", 8.25, false);
+        row("ypk", "cmdexit", u"Fixedsys", 9, true);
+    }
+    void fonts()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, name);
+        QFETCH(QFont, font);
+        TestApp t;
+        QWidget *w = t.show(form);
+        const QFont shown = w->findChild<QWidget *>(name)->font();
+        QCOMPARE(shown.family(), font.family());
+        QCOMPARE(shown.pointSizeF(), font.pointSizeF());
+        QCOMPARE(shown.bold(), font.bold());
+    }
+
     void navigation()
     {
         TestApp t;

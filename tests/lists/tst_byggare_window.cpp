@@ -105,6 +105,29 @@ private Q_SLOTS:
         QCOMPARE(control<QPushButton>(w, "avsluta")->font().family(), QStringLiteral("DejaVu Sans Mono"));
     }
 
+    // Headings and buttons in the bold fixed face; boxes, lists and the message in the default.
+    void fonts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QFont>("font");
+        for (const char *name :
+             {"Label1", "Label2", "cmddel", "cmdadd", "cmdmove", "cmdmove2", "cmddel2", "cmdadd2", "avsluta"})
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << ui::font(u"Fixedsys", 9);
+        for (const char *name : {"lstbygg", "txtsak", "info"})
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << ui::font(u"MS Sans Serif", 8.25);
+    }
+    void fonts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QFont, font);
+        TestApp t;
+        QWidget *w = t.show(QStringLiteral("byggare"));
+        const QFont shown = w->findChild<QWidget *>(name)->font();
+        QCOMPARE(shown.family(), font.family());
+        QCOMPARE(shown.pointSizeF(), font.pointSizeF());
+        QCOMPARE(shown.bold(), font.bold());
+    }
+
     void loadShowsBothFiles()
     {
         TestApp t;
