@@ -21,7 +21,10 @@ HighScoreRead readHighScores(core::RecordReader &reader)
     HighScoreRead read;
     for (int i = 0; i < kHighScoreSlots; ++i) {
         auto value = reader.readValue();
-        if (!value)
+        // A quoted item that runs over line ends (a name once written starting with a double
+        // quote) could never be written back as one line, so every later save would fail:
+        // the file counts as damaged from there on.
+        if (!value || (value->isText() && !core::isStorableText(value->text())))
             return read;
         read.slots[i] = std::move(*value);
     }

@@ -18,7 +18,8 @@ struct HighScoreRead
     bool complete = false; // all ten items were there
 };
 
-// The high-score file's items, in slot order; whatever follows the tenth is ignored.
+// The high-score file's items, in slot order; whatever follows the tenth is ignored. Reading
+// stops, incomplete, at an item that no line could carry again.
 HighScoreRead readHighScores(core::RecordReader &reader);
 HighScoreRead readHighScores(QByteArrayView bytes);
 // The file's content for these slots; empty when a slot cannot be stored.

@@ -245,6 +245,12 @@ void TestHighScoreTable::damagedFile_data()
     QTest::addRow("nine items") << scoreFile({"5", "4", "3", "2"}) + "e\r\n"
                                 << QStringList{"a", "5", "b", "4", "c", "3", "d", "2", "e", ""} << "3"
                                 << QStringList{"a", "5", "b", "4", "c", "3", "ny", "3", "d", "2"};
+    // A name once written with a leading double quote takes in the lines after it: no line
+    // could carry that item again, so the table stops before it and can still be saved.
+    QTest::addRow("quoted name running over lines")
+        << QByteArray("a\r\n 3200 \r\n\"Bo\r\n 1600 \r\nc\r\n 800 \r\nd\r\n 400 \r\ne\r\n 200 \r\n")
+        << QStringList{"a", "3200", "", "", "", "", "", "", "", ""} << "100"
+        << QStringList{"a", "3200", "ny", "100", "", "", "", "", "", ""};
 }
 
 void TestHighScoreTable::damagedFile()

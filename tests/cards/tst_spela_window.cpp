@@ -74,10 +74,13 @@ private Q_SLOTS:
     void cleanup() { core::testing::setWriteFault({}); }
     void controlTable_data();
     void controlTable();
+    void look_data();
+    void look();
     void windowAndTabOrder();
     void suitPictures();
     void scriptedGameAndNameEntry();
     void startOverAndListClick();
+    void moneyTakenAtOk_data();
     void moneyTakenAtOk();
     void missingFileAtOpen();
     void entryKeptOnFailure_data();
@@ -119,6 +122,65 @@ void TestSpelaWindow::controlTable()
     QWidget *w = app.show("spela");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     verifyControlRow(w);
+}
+
+void TestSpelaWindow::look_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text"); // not checked when invalid
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points"); // not checked when 0
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("border");
+
+    const QColor none;
+    const QColor windowText = ui::toQColor(0x80000008);
+    const QColor pink = ui::toQColor(0xFFC0FF);
+    const QColor table = ui::toQColor(0xFFC0C0);
+    const QString sans = QStringLiteral("DejaVu Sans");
+    QTest::addRow("namn") << "namn" << pink << none << QString() << 0.0 << false << false;
+    QTest::addRow("less") << "less" << ui::toQColor(0xFF8080) << none << QString() << 0.0 << false << false;
+    QTest::addRow("more") << "more" << ui::toQColor(0xFF8080) << none << QString() << 0.0 << false << false;
+    QTest::addRow("labkort") << "labkort" << ui::toQColor(0xFF8080) << none << sans << 18.0 << false << false;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("Label1(%1)").arg(i);
+        QTest::addRow("%s", qPrintable(name)) << name << table << none << (i % 2 ? sans : QString())
+                                              << (i % 2 ? 8.25 : 0.0) << bool(i % 2) << false;
+    }
+    QTest::addRow("Label4") << "Label4" << table << none << sans << 9.75 << true << false;
+    QTest::addRow("Label5") << "Label5" << ui::toQColor(0xC0FFFF) << windowText << sans << 12.0 << true
+                            << true;
+    QTest::addRow("Label3") << "Label3" << pink << windowText << QString() << 0.0 << false << true;
+    QTest::addRow("pengar") << "pengar" << pink << windowText << QString() << 0.0 << false << true;
+    QTest::addRow("Label2") << "Label2" << ui::toQColor(0x800000) << ui::toQColor(0xFFFFFF)
+                            << QStringLiteral("DejaVu Sans Mono") << 9.0 << true << true;
+}
+
+void TestSpelaWindow::look()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, border);
+
+    TestApp app;
+    QWidget *w = app.show("spela");
+    auto *c = w->findChild<QWidget *>(name);
+    QVERIFY(c);
+    QCOMPARE(ui::background(c), background);
+    if (text.isValid())
+        QCOMPARE(ui::textColour(c), text);
+    if (!family.isEmpty())
+        QCOMPARE(c->font().family(), family);
+    if (points > 0)
+        QCOMPARE(c->font().pointSizeF(), points);
+    QCOMPARE(c->font().bold(), bold);
+    auto *frame = qobject_cast<QFrame *>(c);
+    QCOMPARE(frame && frame->frameShape() == QFrame::Box, border);
 }
 
 void TestSpelaWindow::windowAndTabOrder()
@@ -285,10 +347,30 @@ void TestSpelaWindow::startOverAndListClick()
     QCOMPARE(shownPicture(w), u"hjarter");
 }
 
+void TestSpelaWindow::moneyTakenAtOk_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("table");
+    QTest::addColumn<bool>("written");
+
+    QTest::addRow("the 100 still places")
+        << QByteArray("a\r\n 50 \r\nb\r\n 40 \r\nc\r\n 30 \r\nd\r\n 20 \r\ne\r\n 10 \r\n")
+        << QStringList{"namn?", "100", "a", "50", "b", "40", "c", "30", "d", "20"} << true;
+    // 200 beat the fifth score at "kvitt", the 100 at "ok" beats none: nothing is written, and
+    // the entry still closes with the money spent.
+    QTest::addRow("the 100 beats no score")
+        << QByteArray("a\r\n 400 \r\nb\r\n 300 \r\nc\r\n 250 \r\nd\r\n 200 \r\ne\r\n 150 \r\n")
+        << QStringList{"a", "400", "b", "300", "c", "250", "d", "200", "e", "150"} << false;
+}
+
 void TestSpelaWindow::moneyTakenAtOk()
 {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, table);
+    QFETCH(bool, written);
+
     TestApp app;
-    app.write("hiscore.kovra", "a\r\n 50 \r\nb\r\n 40 \r\nc\r\n 30 \r\nd\r\n 20 \r\ne\r\n 10 \r\n");
+    app.write("hiscore.kovra", file);
     QWidget *w = app.show("spela");
     pushCard(app.random, 1, 9);
     click(w, "dra");
@@ -297,8 +379,12 @@ void TestSpelaWindow::moneyTakenAtOk()
     click(w, "blanda");
     QVERIFY(shown(w, "namn"));
     click(w, "putput");
-    QCOMPARE(tableCaptions(w).mid(0, 4), QStringList({"namn?", "100", "a", "50"}));
+    QVERIFY(!shown(w, "namn"));
+    QVERIFY(!shown(w, "putput"));
+    QCOMPARE(tableCaptions(w), table);
     QCOMPARE(caption(w, "pengar"), u"0");
+    QCOMPARE(caption(w, "Label4"), u"Highscore");
+    QCOMPARE(app.read("hiscore.kovra") != file, written);
 }
 
 void TestSpelaWindow::missingFileAtOpen()
