@@ -137,9 +137,14 @@ double leadingNumber(QStringView text)
     return len == 0 ? 0.0 : toDouble(QStringView(packed).left(len));
 }
 
+bool hasNumberForm(QStringView text)
+{
+    return !text.isEmpty() && numberPrefix(text, u"Ee") == text.size();
+}
+
 bool parseNumberItem(QStringView text, double *value)
 {
-    if (text.isEmpty() || numberPrefix(text, u"Ee") != text.size())
+    if (!hasNumberForm(text))
         return false;
     const double v = toDouble(text);
     if (!std::isfinite(v))

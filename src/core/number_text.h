@@ -22,5 +22,7 @@ QString numberToSignedText(double value);
 // True when the text is a number by the record reader's grammar: sign, digits with an optional
 // ".", optional exponent. Sets value when given.
 bool parseNumberItem(QStringView text, double *value = nullptr);
+// True when the text has the grammar's form, also where its value exceeds a double (1e999).
+bool hasNumberForm(QStringView text);
 
 } // namespace core

@@ -131,8 +131,10 @@ std::optional<int16_t> RecordReader::readInteger()
     if (!item)
         return std::nullopt;
     double number = 0;
-    if (item->quoted || !parseNumberItem(item->text, &number))
+    if (item->quoted)
         return int16_t(0);
+    if (!parseNumberItem(item->text, &number)) // a number too large for a double is out of range too
+        return hasNumberForm(item->text) ? std::nullopt : std::optional<int16_t>(0);
     const double rounded = std::nearbyint(number); // half to even under the default rounding
     if (rounded < -32768 || rounded > 32767)
         return std::nullopt;

@@ -3,9 +3,19 @@
 #include "window.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QWidget>
 
 namespace ui {
+namespace {
+// A context menu, or the user turning to another window, takes the keyboard from the window
+// but leaves its control focused: getting it back is not entering the control (which would
+// empty a password box half typed).
+bool windowFocusOnly(const QFocusEvent *event)
+{
+    return event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+}
+} // namespace
 
 FocusEvents::FocusEvents(QWidget *window) : QObject(window), m_window(window)
 {
@@ -26,8 +36,9 @@ void FocusEvents::onLostFocus(QWidget *control, std::function<void()> handler)
 
 void FocusEvents::entered(QWidget *control)
 {
-    if (m_current == control)
-        return;
+    // The focus may have moved on while the window was inactive, unseen by the old control.
+    if (m_current && m_current != control)
+        left(m_current);
     m_current = control;
     if (auto it = m_got.find(control); it != m_got.end())
         it->second();
@@ -45,10 +56,14 @@ void FocusEvents::left(QWidget *control)
 bool FocusEvents::eventFilter(QObject *watched, QEvent *event)
 {
     auto *control = qobject_cast<QWidget *>(watched);
-    if (control && event->type() == QEvent::FocusIn)
-        entered(control);
-    else if (control && event->type() == QEvent::FocusOut)
-        left(control);
+    const bool in = event->type() == QEvent::FocusIn;
+    if (control && (in || event->type() == QEvent::FocusOut)) {
+        const bool windowOnly = windowFocusOnly(static_cast<QFocusEvent *>(event));
+        if (in && !(windowOnly && m_current == control))
+            entered(control);
+        else if (!in && !windowOnly)
+            left(control);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -57,7 +72,9 @@ void FocusEvents::focusFirst()
     for (QWidget *w : tabOrderWidgets(m_window)) {
         if (w->isVisible() && w->isEnabled()) {
             w->setFocus(Qt::TabFocusReason);
-            entered(w);
+            // An active window has sent FocusIn already; an inactive one sends it on activation.
+            if (m_current != w)
+                entered(w);
             return;
         }
     }

@@ -10,8 +10,9 @@ class QWidget;
 namespace ui {
 
 // GotFocus and LostFocus handlers of one window's controls, from FocusIn and FocusOut.
-// showWindow() runs the first control's GotFocus itself, so a window behaves the same where
-// the desktop does not activate it; the handler does not run twice for one focus.
+// showNew() runs the first control's GotFocus itself, so a window behaves the same where
+// the desktop does not activate it; the handler does not run twice for one focus,
+// nor again when the control gets the focus back from a context menu or another window.
 class FocusEvents : public QObject
 {
     Q_OBJECT

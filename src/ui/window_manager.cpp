@@ -32,6 +32,8 @@ QWidget *WindowManager::find(const QString &form) const
 QWidget *WindowManager::show(const QString &form)
 {
     if (QWidget *open = find(form)) {
+        // Raising a minimized window would leave it out of sight.
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
         open->show();
         open->raise();
         open->activateWindow();

@@ -380,6 +380,8 @@ void TestRecordFile::readIntegers_data()
     QTest::addRow("one above") << QByteArray("32768\r\n") << false << 0;
     QTest::addRow("one below") << QByteArray("-32769\r\n") << false << 0;
     QTest::addRow("large exponent") << QByteArray("1e5\r\n") << false << 0;
+    QTest::addRow("too large for a double") << QByteArray("1e999\r\n") << false << 0;
+    QTest::addRow("too small for a double") << QByteArray("1e-999\r\n") << true << 0;
     QTest::addRow("end of file") << QByteArray("") << false << 0;
     QTest::addRow("blanks only") << QByteArray("  ") << false << 0;
 }

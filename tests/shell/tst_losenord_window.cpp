@@ -6,6 +6,7 @@
 #include "test_app.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,34 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(w, "new1")->text(), QString());
         QCOMPARE(ui::textColour(control<QLabel>(w, "labold")), kWhite);
         QCOMPARE(ui::textColour(control<QLabel>(w, "labnew1")), kRed);
+    }
+
+    // Turning to the start window, or a context menu, and back is not entering the box again:
+    // what was typed stays.
+    void leavingTheWindowKeepsTheBox()
+    {
+        TestApp t;
+        QWidget *start = t.show(QStringLiteral("start"));
+        QWidget *w = open(t);
+        auto *prev = control<QLineEdit>(w, "prev");
+        QTRY_COMPARE(QApplication::focusWidget(), prev);
+        typeText(prev, QStringLiteral("gam"));
+
+        start->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(start));
+        t.show(QStringLiteral("losenord"));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::focusWidget(), prev);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), prev->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(prev, &menuKey);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+        QTRY_COMPARE(QApplication::focusWidget(), prev);
+
+        QCOMPARE(prev->text(), QStringLiteral("gam"));
+        QCOMPARE(ui::textColour(control<QLabel>(w, "labold")), kRed);
+        typeText(prev, QStringLiteral("mal"));
+        QCOMPARE(prev->text(), QStringLiteral("gammal"));
     }
 
     void changeFlow_data()

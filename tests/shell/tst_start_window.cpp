@@ -117,6 +117,9 @@ private Q_SLOTS:
         QTest::addRow("pasted character outside the code page")
             << QByteArray("\r\n") << QStringLiteral("\u0101") << fel << QStringLiteral("\u0101");
         QTest::addRow("zero-byte file") << QByteArray() << QString() << fel << QString();
+        // Scrambled forms that are control characters stay in the box as they are.
+        QTest::addRow("tilde and euro become DEL and 0x81")
+            << QByteArray("\x7F\x81\r\n") << QStringLiteral("~€") << ok << QString();
     }
     void check()
     {
