@@ -88,6 +88,8 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
 
     m_list = ui::listBox(this, "List1", {240, 0, 1215, 5325});
     m_cardsLeft = ui::lineEdit(this, "Text1", QStringLiteral("52"), {2040, 1440, 255, 285});
+    // The box is two digits wide; the line edit's own inner margins would cut the first one off.
+    m_cardsLeft->setTextMargins(-2, 0, -2, 0);
 
     m_card = ui::label(this, "labkort", QStringLiteral("7"), {2520, 600, 615, 495});
     ui::setBackground(m_card, kBackground);

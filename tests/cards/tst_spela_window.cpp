@@ -78,6 +78,7 @@ private Q_SLOTS:
     void look();
     void windowAndTabOrder();
     void suitPictures();
+    void cardsLeftFitsItsBox();
     void scriptedGameAndNameEntry();
     void startOverAndListClick();
     void moneyTakenAtOk_data();
@@ -223,6 +224,29 @@ void TestSpelaWindow::suitPictures()
         QCOMPARE(centre.red() > 128, p.colour == Qt::red);
         QVERIFY(centre.green() < 64 && centre.blue() < 64);
     }
+}
+
+void TestSpelaWindow::cardsLeftFitsItsBox()
+{
+    // In the program's own font a two-digit count shows whole: the box does not scroll it.
+    const QFont appFont = QApplication::font();
+    QApplication::setFont(ui::font(u"MS Sans Serif", 8.25));
+    TestApp app;
+    QWidget *w = app.show("spela");
+    auto *text1 = control<QLineEdit>(w, "Text1");
+    const auto cursorLeft = [text1] {
+        return text1->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    };
+    text1->clear();
+    text1->grab();
+    const int start = cursorLeft();
+    for (const char *count : {"52", "48", "10"}) {
+        text1->setText(QString::fromLatin1(count));
+        text1->grab(); // lays the text out, scrolled if it does not fit
+        text1->setCursorPosition(0);
+        QCOMPARE(cursorLeft(), start);
+    }
+    QApplication::setFont(appFont);
 }
 
 void TestSpelaWindow::scriptedGameAndNameEntry()
