@@ -34,11 +34,21 @@ DataDirectory::Setup DataDirectory::ensureExists() const
     if (info.exists())
         return info.isDir() ? Setup::Existed : Setup::Failed;
 
-    if (!QDir().mkpath(info.absolutePath()))
+    // Parents that are missing too, nearest first: a failure takes them away again.
+    QStringList madeParents;
+    for (QString p = info.absolutePath(); !QFileInfo::exists(p) && !QDir(p).isRoot();
+         p = QFileInfo(p).absolutePath())
+        madeParents << p;
+    const auto fail = [&madeParents] {
+        for (const QString &p : madeParents)
+            QDir().rmdir(p);
         return Setup::Failed;
+    };
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail();
     QTemporaryDir staging(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".new-XXXXXX"));
     if (!staging.isValid())
-        return Setup::Failed;
+        return fail();
 
     const QString dir = staging.path() + u'/';
     constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -54,8 +64,10 @@ DataDirectory::Setup DataDirectory::ensureExists() const
                     saveFile(dir + QStringLiteral("bygg1.kovra"), zeroCount) &&
                     saveFile(dir + QStringLiteral("bygg2.kovra"), zeroCount) &&
                     saveFile(dir + QStringLiteral("hiscore.kovra"), scores);
-    if (!ok || !QDir().rename(staging.path(), target))
-        return Setup::Failed;
+    if (!ok || !QDir().rename(staging.path(), target)) {
+        staging.remove();
+        return fail();
+    }
     staging.setAutoRemove(false);
     return Setup::Created;
 }

@@ -150,6 +150,7 @@ void TestDataDirectory::failureCreatesNothing_data()
     QTest::addRow("data folder is a file") << "self";
     QTest::addRow("a file cannot be written") << "write";
     QTest::addRow("the last file cannot be written") << "last";
+    QTest::addRow("missing parents, a file cannot be written") << "parents";
 }
 
 void TestDataDirectory::failureCreatesNothing()
@@ -163,8 +164,9 @@ void TestDataDirectory::failureCreatesNothing()
     } else if (fault == u"self") {
         QVERIFY(core::saveFile(root, "a file"));
     } else {
-        const QString name =
-            fault == u"write" ? QStringLiteral("paf.kovra") : QStringLiteral("hiscore.kovra");
+        if (fault == u"parents")
+            root = temp.filePath(QStringLiteral("a/b/kovra"));
+        const QString name = fault == u"last" ? QStringLiteral("hiscore.kovra") : QStringLiteral("paf.kovra");
         core::testing::setWriteFault([name](const QString &p) { return p.endsWith(name); });
     }
     const auto before = tree(temp.path());

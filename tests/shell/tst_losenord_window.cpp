@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "control_table.h"
 #include "core/file_io.h"
+#include "look_table.h"
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
 #include "test_app.h"
@@ -70,6 +71,28 @@ private Q_SLOTS:
         QWidget *w = t.show(QStringLiteral("losenord"));
         verifyWindow(w, "losenord", QStringLiteral("ändra lösenord"), 1710, 1935);
         verifyControlRow(w);
+    }
+
+    void looks_data()
+    {
+        addLookColumns();
+        const QColor none, white = bgr(0xFFFFFF), black = bgr(0x000000);
+        const char *mono = "DejaVu Sans Mono";
+        lookRow("losenord", black, none, "DejaVu Sans", 8.25);
+        lookRow("info", black, white, mono, 9);
+        lookRow("prev", none, none, "DejaVu Sans", 8.25);
+        lookRow("labold", black, bgr(0x0000FF), mono, 9); // red: prev has the focus
+        lookRow("new1", none, none, "DejaVu Sans", 8.25);
+        lookRow("labnew1", black, white, mono, 9);
+        lookRow("new2", none, none, "DejaVu Sans", 8.25);
+        lookRow("labnew2", black, white, mono, 9);
+        lookRow("byt", bgr(0x008000), none, mono, 9);
+        lookRow("avsluta", bgr(0x0000C0), none, mono, 9);
+    }
+    void looks()
+    {
+        TestApp t;
+        verifyLookRow(t.show(QStringLiteral("losenord")));
     }
 
     void shownWithPrevEntered()

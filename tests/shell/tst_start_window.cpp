@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "control_table.h"
+#include "look_table.h"
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
 #include "test_app.h"
@@ -74,6 +75,30 @@ private Q_SLOTS:
         QWidget *start = t.show(QStringLiteral("start"));
         verifyWindow(start, "start", QStringLiteral("kovra >< harvlund"), 5460, 5565);
         verifyControlRow(start);
+    }
+
+    void looks_data()
+    {
+        addLookColumns();
+        const QColor none, white = bgr(0xFFFFFF), black = bgr(0x000000);
+        const char *mono = "DejaVu Sans Mono";
+        lookRow("titel", black, white, mono, 18);
+        lookRow("txtpass", none, none, "DejaVu Sans", 8.25);
+        lookRow("cmdpass", none, none, "DejaVu Sans", 8.25);
+        lookRow("info", black, white, mono, 9);
+        lookRow("cmdspela", bgr(0x0000FF), none, mono, 9);
+        lookRow("cmdpass2", bgr(0x0080FF), none, mono, 9);
+        lookRow("cmdnotes", bgr(0x00C0C0), none, mono, 9);
+        lookRow("cmdglosor", bgr(0x00C000), none, mono, 9);
+        lookRow("cmdskriv", bgr(0xC0C000), none, mono, 9);
+        lookRow("cmdbyggare", bgr(0xFF8080), none, mono, 9);
+        lookRow("cmdcalc", bgr(0xFF0000), none, mono, 9);
+        lookRow("cmdavsluta", bgr(0x0000C0), none, mono, 9);
+    }
+    void looks()
+    {
+        TestApp t;
+        verifyLookRow(t.show(QStringLiteral("start")));
     }
 
     void look()
