@@ -1,0 +1,39 @@
+// The text tools' encoding and line-end detection on any bytes: the UTF-8 check agrees with
+// Qt's decoder, a NUL byte is never taken as text, and once a text has been saved in its own
+// format (mixed line ends become one style), opening and saving it again changes nothing.
+#include "text/text_file.h"
+
+#include <QStringDecoder>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    bool multiByte = false;
+    const bool utf8 = text::isUtf8(bytes, &multiByte);
+    QStringDecoder qtDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString viaQt = qtDecoder(bytes);
+    if (utf8 && qtDecoder.hasError())
+        __builtin_trap();
+
+    const auto loaded = text::decodeText(bytes);
+    if (bytes.contains('\0') != !loaded.has_value())
+        __builtin_trap();
+    if (!loaded)
+        return 0;
+    const auto format = text::detectFormat(bytes);
+    if (!format || !(*format == loaded->format))
+        __builtin_trap();
+
+    const text::EncodedText once = text::encodeText(loaded->text, loaded->format);
+    const auto again = text::decodeText(once.bytes);
+    if (!again)
+        __builtin_trap();
+    const text::EncodedText twice = text::encodeText(again->text, again->format);
+    const auto third = text::decodeText(twice.bytes);
+    if (twice.bytes != once.bytes || !third || third->text != again->text ||
+        !(third->format == again->format))
+        __builtin_trap();
+    return 0;
+}
