@@ -97,8 +97,11 @@ double toDouble(QStringView s)
         const char *e = std::find_if(first, last, [](char c) { return c == 'E' || c == 'e'; });
         if (e != last) {
             long exponent = 0;
-            std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), last, exponent);
-            magnitude += exponent;
+            const bool negativeExponent = e[1] == '-';
+            const char *digits = e + 1 + (e[1] == '+' || negativeExponent ? 1 : 0);
+            if (std::from_chars(digits, last, exponent).ec != std::errc())
+                exponent = 1'000'000'000; // more digits than a long holds: far out either way
+            magnitude += negativeExponent ? -exponent : exponent;
         }
         value = magnitude > 0 ? HUGE_VAL : 0.0;
     } else if (ec != std::errc() || ptr != last) {

@@ -61,6 +61,8 @@ void TestNumberText::leading_data()
     QTest::addRow("hex prefix") << "&H1F" << 0.0;
     QTest::addRow("octal prefix") << "&O17" << 0.0;
     QTest::addRow("digits then letters") << "12abc" << 12.0;
+    QTest::addRow("too small for a double") << "5e-400" << 0.0;
+    QTest::addRow("negative exponent beyond any integer") << "1e-99999999999999999999" << 0.0;
 }
 
 void TestNumberText::leading()
@@ -101,6 +103,8 @@ void TestNumberText::strict_data()
     QTest::addRow("infinity word") << "inf" << false << 0.0;
     QTest::addRow("not a number word") << "nan" << false << 0.0;
     QTest::addRow("too large") << "1e999" << false << 0.0;
+    QTest::addRow("too large, exponent beyond any integer") << "1e99999999999999999999" << false << 0.0;
+    QTest::addRow("too small, exponent beyond any integer") << "1e-99999999999999999999" << true << 0.0;
     QTest::addRow("no-break space around") << QStringLiteral(u"\u00A012") << false << 0.0;
     QTest::addRow("line feed around") << "12\n" << false << 0.0;
 }

@@ -205,6 +205,19 @@ private Q_SLOTS:
         QVERIFY(menuVisible(start));
     }
 
+    // No button is the default one: Enter in the box checks nothing.
+    void enterDoesNothing()
+    {
+        TestApp t;
+        QWidget *start = t.show(QStringLiteral("start"));
+        auto *box = control<QLineEdit>(start, "txtpass");
+        QVERIFY(QTest::qWaitForWindowActive(start));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QCOMPARE(info(start), QStringLiteral("password needed.."));
+        QVERIFY(menuHidden(start));
+    }
+
     void fileIsReadAtEveryCheck()
     {
         TestApp t;
