@@ -48,7 +48,10 @@ std::optional<LoadedText> decodeText(QByteArrayView bytes);
 struct EncodedText
 {
     QByteArray bytes;
-    TextFormat format; // the format of the bytes, as a fresh load of them would remember it
+    // The format to keep with this text: saving the same text in it again gives the same bytes.
+    // (It can differ from a fresh load of the bytes: a text ending in a line break, saved
+    // without a final line end, loads back as a final line end.)
+    TextFormat format;
 };
 
 // The bytes of a text in a format. Both '\n' and U+2029 (a text document's block separator)
