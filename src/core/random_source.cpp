@@ -4,12 +4,14 @@
 
 namespace core {
 
+// The wall clock makes the first state differ between runs; re-seeds then fold in the
+// monotonic clock alone, one read each, as a game re-seeds for every draw.
 ClockRandomSource::ClockRandomSource() :
-    ClockRandomSource([] {
-        return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-               uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-    })
-{}
+    ClockRandomSource([] { return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()); })
+{
+    m_state ^= uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    step();
+}
 
 ClockRandomSource::ClockRandomSource(Clock clock) : m_clock(std::move(clock))
 {
