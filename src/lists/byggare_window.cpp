@@ -21,11 +21,7 @@ QPushButton *fixedsysButton(QWidget *parent, const char *name, const QString &ca
 
 QLabel *heading(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
 {
-    auto *l = ui::label(parent, name, caption, r);
-    ui::setBackground(l, 0x000000);
-    ui::setTextColour(l, 0x8000000E);
-    ui::setFont(l, u"Fixedsys", 9);
-    return l;
+    return ui::fixedsysLabel(parent, name, caption, r, 0x000000, 0x8000000E);
 }
 
 } // namespace

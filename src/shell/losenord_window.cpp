@@ -14,11 +14,7 @@ namespace shell {
 namespace {
 QLabel *whiteOnBlack(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
 {
-    auto *l = ui::label(parent, name, caption, r);
-    ui::setBackground(l, 0x000000);
-    ui::setTextColour(l, 0xFFFFFF);
-    ui::setFont(l, u"Fixedsys", 9);
-    return l;
+    return ui::fixedsysLabel(parent, name, caption, r, 0x000000, 0xFFFFFF);
 }
 } // namespace
 

@@ -67,6 +67,16 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, Rect r)
     return l;
 }
 
+QLabel *fixedsysLabel(QWidget *parent, const char *name, const QString &caption, Rect r, Colour background,
+                      Colour text)
+{
+    auto *l = label(parent, name, caption, r);
+    setBackground(l, background);
+    setTextColour(l, text);
+    setFont(l, u"Fixedsys", 9);
+    return l;
+}
+
 QListWidget *listBox(QWidget *parent, const char *name, Rect r)
 {
     auto *l = make<QListWidget>(parent, name, r);

@@ -30,6 +30,9 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, Rect
 QPlainTextEdit *textBox(QWidget *parent, const char *name, const QString &text, Rect r);
 // Labels take no focus, wrap within their size and are transparent until given a background.
 QLabel *label(QWidget *parent, const char *name, const QString &caption, Rect r);
+// A label in the Fixedsys 9 look several windows share, on its own background.
+QLabel *fixedsysLabel(QWidget *parent, const char *name, const QString &caption, Rect r, Colour background,
+                      Colour text);
 QListWidget *listBox(QWidget *parent, const char *name, Rect r);
 QRadioButton *option(QWidget *parent, QButtonGroup *group, const char *name, const QString &caption, Rect r);
 QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r);
