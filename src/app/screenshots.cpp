@@ -81,7 +81,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir temp;
     ui::WindowManager windows;
-    core::ClockRandomSource random;
+    // A frozen clock, so the pictures change only when the windows do.
+    core::ClockRandomSource random([] { return uint64_t(20261222); });
     const ui::AppContext context{core::DataDirectory(temp.path() + QStringLiteral("/kovra")), windows,
                                  random};
     context.data.ensureExists();
