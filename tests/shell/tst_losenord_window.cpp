@@ -202,6 +202,8 @@ private Q_SLOTS:
         QCOMPARE(t.read(QStringLiteral("paf.kovra")), before);
         if (!shell::scramble(new1)) // a box that cannot be scrambled keeps its text
             QCOMPARE(control<QLineEdit>(w, "new1")->text(), new1);
+        // prev shows what the check compared: scrambled in place, or as typed when it cannot be.
+        QCOMPARE(control<QLineEdit>(w, "prev")->text(), shell::scramble(old).value_or(old));
     }
 
     void secondPressFails()
