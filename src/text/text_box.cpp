@@ -17,7 +17,10 @@ protected:
     {
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent *>(event)->matches(QKeySequence::InsertLineSeparator)) {
-            static_cast<QPlainTextEdit *>(watched)->insertPlainText(QStringLiteral("\n"));
+            // insertPlainText ignores read-only, so a read-only box must refuse the key itself.
+            auto *box = static_cast<QPlainTextEdit *>(watched);
+            if (!box->isReadOnly())
+                box->insertPlainText(QStringLiteral("\n"));
             return true;
         }
         return QObject::eventFilter(watched, event);

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void unreadableNotesAreNeverWritten();
     void missingDataFolder();
     void shiftEnterIsALineBreak();
+    void shiftEnterLeavesReadOnlyBoxAlone();
 };
 
 void NotepadWindowTest::controlTable_data()
@@ -253,6 +254,18 @@ void NotepadWindowTest::shiftEnterIsALineBreak()
     QTest::keyClicks(n.text, QStringLiteral("c"));
     n.spara->click();
     QCOMPARE(app.read(kNotes), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+// The line-break filter behind Shift+Enter must not get round the read-only box of unreadable notes.
+void NotepadWindowTest::shiftEnterLeavesReadOnlyBoxAlone()
+{
+    TestApp app;
+    QVERIFY(QDir().mkdir(app.path(kNotes)));
+    const Notepad n = open(app);
+    QVERIFY(n.text->isReadOnly());
+    QTest::keyClick(n.text, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(n.text->document()->toRawText(), QString());
+    QVERIFY(n.spara->isHidden());
 }
 
 QTEST_MAIN(NotepadWindowTest)
