@@ -333,8 +333,14 @@ EncodedText encodeText(QStringView text, const TextFormat &format)
 LoadResult loadTextFile(const QString &path)
 {
     LoadResult result;
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         result.status = LoadResult::Status::Missing;
+        return result;
+    }
+    // A pipe would block the event thread on opening, a device like /dev/zero never ends.
+    if (!info.isFile()) {
+        result.status = LoadResult::Status::Unreadable;
         return result;
     }
     const auto bytes = core::readFile(path);

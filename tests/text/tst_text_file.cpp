@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using text::Encoding;
 using text::FinalLineEnd;
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void utf8Validation();
     void randomFilesRoundTrip();
     void filesOnDisk();
+    void onlyRegularFilesAreRead();
     void failedWriteKeepsOldFile();
 };
 
@@ -336,6 +338,17 @@ void TextFileTest::filesOnDisk()
     QCOMPARE(text::loadTextFile(nul.fileName()).status, text::LoadResult::Status::NotText);
 
     QVERIFY(!text::saveTextFile(dir.filePath(QStringLiteral("no/such/folder.txt")), u"x", TextFormat()));
+}
+
+// A pipe would block the program when opened and a device such as /dev/zero never ends: only
+// regular files are read.
+void TextFileTest::onlyRegularFilesAreRead()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(text::loadTextFile(fifo).status, text::LoadResult::Status::Unreadable);
+    QCOMPARE(text::loadTextFile(QStringLiteral("/dev/zero")).status, text::LoadResult::Status::Unreadable);
 }
 
 void TextFileTest::failedWriteKeepsOldFile()
