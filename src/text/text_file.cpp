@@ -118,12 +118,12 @@ constexpr quint64 zeroLanes(quint64 x)
 }
 
 // True when none of four characters needs more than a byte copy into Windows-1252: each below
-// U+0100, none in U+0080..U+009F, none '\n'.
+// U+0100, none in U+0080..U+009F, none '\n' or NUL.
 bool directWindows1252(quint64 four)
 {
     return (four & 0xFF00FF00FF00FF00ull) == 0 &&
            zeroLanes((four & 0x00E000E000E000E0ull) ^ 0x0080008000800080ull) == 0 &&
-           zeroLanes(four ^ 0x000A000A000A000Aull) == 0;
+           zeroLanes(four ^ 0x000A000A000A000Aull) == 0 && zeroLanes(four) == 0;
 }
 
 void putBytes(char *&dst, QLatin1StringView bytes)
@@ -164,6 +164,8 @@ std::optional<QByteArray> encodeWindows1252(QStringView text, QLatin1StringView 
             }
         }
         const char16_t u = *p++;
+        if (u == 0)
+            continue; // see encodeText
         if ((u < 0x80 && u != u'\n') || (u >= 0xA0 && u <= 0xFF)) {
             *dst++ = char(u);
         } else if (u == u'\n' || u == 0x2029) {
@@ -200,13 +202,15 @@ QByteArray encodeUtf8(QStringView text, QLatin1StringView lineEnd, bool finalLin
     const char16_t *end = p + text.size();
     while (p < end) {
         const char16_t u = *p++;
-        if (Q_LIKELY(u < 0x800 && u != u'\n')) {
+        if (Q_LIKELY(u < 0x800 && u != u'\n' && u != 0)) {
             const bool two = u >= 0x80;
             dst[0] = two ? static_cast<unsigned char>(0xC0 | (u >> 6)) : static_cast<unsigned char>(u);
             dst[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
             dst += 1 + two;
         } else if (u == u'\n' || u == 0x2029) {
             putLineEnd();
+        } else if (u == 0) {
+            // see encodeText
         } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
             const char32_t c = QChar::surrogateToUcs4(u, *p++);
             dst[0] = static_cast<unsigned char>(0xF0 | (c >> 18));

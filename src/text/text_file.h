@@ -56,7 +56,9 @@ struct EncodedText
 
 // The bytes of a text in a format. Both '\n' and U+2029 (a text document's block separator)
 // are line breaks. A Windows-1252 text holding a character that code page cannot carry is
-// written as UTF-8 without a byte order mark instead of losing it.
+// written as UTF-8 without a byte order mark instead of losing it. A NUL (it can only be
+// pasted, and shows as nothing) is left out: a file holding one is not taken as text, so it
+// would lock the notes the next time they open.
 EncodedText encodeText(QStringView text, const TextFormat &format);
 
 struct LoadResult

@@ -195,6 +195,12 @@ void TextFileTest::saveEdited_data()
     QTest::addRow("UTF-8 keeps its BOM")
         << QStringLiteral("é") << format(U, LineEnd::Lf, FinalLineEnd::Present, true)
         << QByteArray("\xef\xbb\xbf\xc3\xa9\n") << format(U, LineEnd::Lf, FinalLineEnd::Present, true);
+    // Both the four-character and the one-character paths of each encoder.
+    QTest::addRow("pasted NULs are left out, Windows-1252")
+        << QString::fromUtf16(u"abcd\0efgh\0ij\0", 13) << fresh << QByteArray("abcdefghij\r\n") << fresh;
+    QTest::addRow("pasted NULs are left out, UTF-8")
+        << QString::fromUtf16(u"\0\u03A9x\0", 4) << fresh << QByteArray("\xce\xa9x\r\n")
+        << format(U, LineEnd::CrLf, FinalLineEnd::Present);
     QTest::addRow("UTF-8 stays UTF-8 for plain letters")
         << QStringLiteral("ab") << format(U, LineEnd::CrLf, FinalLineEnd::Present) << QByteArray("ab\r\n")
         << format(U, LineEnd::CrLf, FinalLineEnd::Present);
