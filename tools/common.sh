@@ -22,13 +22,19 @@ ensure_packages() {
 # validators of the installed desktop files.
 test_packages=(clang-14 libfuzzer-14-dev desktop-file-utils appstream)
 
-# build DIR [cmake options...]
-build() {
+# configure DIR [cmake options...]: once, while DIR holds no build yet. The options of the first
+# configure stay, so every command that shares a folder configures it alike.
+configure() {
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja "$@"
   fi
-  cmake --build "$dir"
+}
+
+# build DIR [cmake options...]
+build() {
+  configure "$@"
+  cmake --build "$1"
 }
 
 # The fuzz targets, built with clang.
