@@ -25,17 +25,26 @@ std::optional<QByteArray> readFile(const QString &path)
 
 bool saveFile(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> newFileMode)
 {
+    return saveFileInPieces(
+        path, [bytes](const PieceWriter &write) { return write(bytes); }, newFileMode);
+}
+
+bool saveFileInPieces(const QString &path, const std::function<bool(const PieceWriter &write)> &produce,
+                      std::optional<QFileDevice::Permissions> newFileMode)
+{
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (writeFault() && writeFault()(path)) {
-        file.write(bytes.data(), bytes.size() / 2);
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    const bool fault = writeFault() && writeFault()(path);
+    const PieceWriter write = [&file, fault](QByteArrayView piece) {
+        if (fault) {
+            file.write(piece.data(), piece.size() / 2);
+            return false;
+        }
+        return file.write(piece.data(), piece.size()) == piece.size();
+    };
+    if (!produce(write) || fault) {
         file.cancelWriting();
         file.commit();
         return false;

@@ -17,6 +17,14 @@ std::optional<QByteArray> readFile(const QString &path);
 bool saveFile(const QString &path, QByteArrayView bytes,
               std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
 
+// Writes one piece; false once the write failed (the producer should stop then).
+using PieceWriter = std::function<bool(QByteArrayView piece)>;
+// The same for content made piece by piece, so a large file needs no second copy in memory:
+// `produce` writes the pieces and returns false when it cannot finish, which also leaves the
+// old file as it was.
+bool saveFileInPieces(const QString &path, const std::function<bool(const PieceWriter &write)> &produce,
+                      std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+
 namespace testing {
 // Makes saveFile fail, after writing part of the data to its temporary file, for each path the
 // predicate accepts. Pass {} to switch it off. Tests only.

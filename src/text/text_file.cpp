@@ -5,7 +5,14 @@
 
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <functional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 namespace {
@@ -110,21 +117,43 @@ FinalLineEnd finalLineEndOf(bool written, qsizetype byteCount)
     return written ? FinalLineEnd::Present : byteCount == 0 ? FinalLineEnd::EmptyFile : FinalLineEnd::Absent;
 }
 
-// Per 16-bit lane of a word: the high bit set where the lane is zero (exact as a whole: non-zero
-// when any lane is zero).
-constexpr quint64 zeroLanes(quint64 x)
+#if defined(__SSE2__)
+// Most of a text is characters that go into the file as their low byte. Sixteen at a time: the
+// low bytes of p[0..15] are stored at dst (all sixteen, whatever follows), and the result is how
+// many of them, from the first on, `keep` accepts. The caller leaves room for sixteen bytes.
+template <typename Keep> int copyLowBytes(const char16_t *p, char *dst, Keep keep)
 {
-    return (x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(a, b));
+    const auto kept = unsigned(_mm_movemask_epi8(_mm_packs_epi16(keep(a), keep(b))));
+    return std::countr_one(kept);
 }
 
-// True when none of four characters needs more than a byte copy into Windows-1252: each below
-// U+0100, none in U+0080..U+009F, none '\n' or NUL.
-bool directWindows1252(quint64 four)
+// Lanes that are not '\n' and not NUL.
+__m128i plainLanes(__m128i v)
 {
-    return (four & 0xFF00FF00FF00FF00ull) == 0 &&
-           zeroLanes((four & 0x00E000E000E000E0ull) ^ 0x0080008000800080ull) == 0 &&
-           zeroLanes(four ^ 0x000A000A000A000Aull) == 0 && zeroLanes(four) == 0;
+    const __m128i special =
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\n')), _mm_cmpeq_epi16(v, _mm_setzero_si128()));
+    return _mm_cmpeq_epi16(special, _mm_setzero_si128());
 }
+
+// Characters Windows-1252 holds at their own code: below U+0100 but not U+0080..U+009F.
+__m128i windows1252Lanes(__m128i v)
+{
+    const __m128i below100 =
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), _mm_setzero_si128());
+    const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
+    return _mm_andnot_si128(c1, _mm_and_si128(below100, plainLanes(v)));
+}
+
+__m128i asciiLanes(__m128i v)
+{
+    const __m128i below80 =
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+    return _mm_and_si128(below80, plainLanes(v));
+}
+#endif
 
 void putBytes(char *&dst, QLatin1StringView bytes)
 {
@@ -132,37 +161,22 @@ void putBytes(char *&dst, QLatin1StringView bytes)
         *dst++ = ch;
 }
 
-qsizetype countBreaks(QStringView text)
+// Windows-1252 bytes of a piece of text at dst; nullptr when a character has no code. The room
+// is that of roomFor.
+char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
 {
-    qsizetype n = 0;
-    const char16_t *p = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        n += (p[i] == u'\n') | (p[i] == 0x2029);
-    return n;
-}
-
-// nullopt when a character has no Windows-1252 code.
-std::optional<QByteArray> encodeWindows1252(QStringView text, QLatin1StringView lineEnd, bool finalLineEnd)
-{
-    const qsizetype breaks = lineEnd.size() > 1 ? countBreaks(text) : 0;
-    QByteArray out(text.size() + breaks * (lineEnd.size() - 1) + lineEnd.size(), Qt::Uninitialized);
-    char *dst = out.data();
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
-        if (end - p >= 4) {
-            quint64 four;
-            std::memcpy(&four, p, 8);
-            if (directWindows1252(four)) {
-                dst[0] = char(p[0]);
-                dst[1] = char(p[1]);
-                dst[2] = char(p[2]);
-                dst[3] = char(p[3]);
-                dst += 4;
-                p += 4;
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            const int n = copyLowBytes(p, dst, windows1252Lanes);
+            p += n;
+            dst += n;
+            if (n == 16)
                 continue;
-            }
         }
+#endif
         const char16_t u = *p++;
         if (u == 0)
             continue; // see encodeText
@@ -173,34 +187,31 @@ std::optional<QByteArray> encodeWindows1252(QStringView text, QLatin1StringView 
         } else {
             const int code = core::cp1252::codeOf(QChar(u));
             if (code < 0)
-                return std::nullopt;
+                return nullptr;
             *dst++ = char(code);
         }
     }
-    if (finalLineEnd)
-        putBytes(dst, lineEnd);
-    out.truncate(dst - out.data());
-    return out;
+    return dst;
 }
 
 // Written out here rather than with QStringEncoder so that line breaks are mapped in the same
 // pass; characters below U+0800 (nearly all of a European text) take no unpredictable branch.
-QByteArray encodeUtf8(QStringView text, QLatin1StringView lineEnd, bool finalLineEnd, bool bom)
+// A high surrogate at the end of the piece is taken as alone: pieces keep pairs whole.
+char *encodeUtf8(QStringView text, QLatin1StringView lineEnd, char *out)
 {
-    QByteArray out(3 + 3 * text.size() + lineEnd.size(), Qt::Uninitialized);
-    auto *dst = reinterpret_cast<unsigned char *>(out.data());
-    const auto *begin = dst;
-    if (bom) {
-        std::memcpy(dst, kBom, 3);
-        dst += 3;
-    }
-    const auto putLineEnd = [&] {
-        for (char ch : lineEnd)
-            *dst++ = static_cast<unsigned char>(ch);
-    };
+    auto *dst = reinterpret_cast<unsigned char *>(out);
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            const int n = copyLowBytes(p, reinterpret_cast<char *>(dst), asciiLanes);
+            p += n;
+            dst += n;
+            if (n == 16)
+                continue;
+        }
+#endif
         const char16_t u = *p++;
         if (Q_LIKELY(u < 0x800 && u != u'\n' && u != 0)) {
             const bool two = u >= 0x80;
@@ -208,7 +219,8 @@ QByteArray encodeUtf8(QStringView text, QLatin1StringView lineEnd, bool finalLin
             dst[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
             dst += 1 + two;
         } else if (u == u'\n' || u == 0x2029) {
-            putLineEnd();
+            for (char ch : lineEnd)
+                *dst++ = static_cast<unsigned char>(ch);
         } else if (u == 0) {
             // see encodeText
         } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
@@ -227,10 +239,91 @@ QByteArray encodeUtf8(QStringView text, QLatin1StringView lineEnd, bool finalLin
             dst += 3;
         }
     }
-    if (finalLineEnd)
-        putLineEnd();
-    out.truncate(dst - begin);
-    return out;
+    return reinterpret_cast<char *>(dst);
+}
+
+// Characters encoded at a time: the buffer stays in the cache, and a large text needs no second
+// whole copy in memory.
+constexpr qsizetype kPiece = 32 * 1024;
+
+// Room for the bytes of n characters: at most three a character (UTF-8; Windows-1252 takes at
+// most two, for a CR LF), a byte order mark, the final line end, and the sixteen bytes the wide
+// stores may write past the end.
+constexpr qsizetype roomFor(qsizetype n)
+{
+    return 3 * n + 3 + 2 + 16;
+}
+
+// How a text goes into bytes in one try.
+struct Plan
+{
+    Encoding encoding;
+    bool byteOrderMark;
+    QLatin1StringView lineEnd;
+    bool finalLineEnd;
+};
+
+struct Pieces
+{
+    enum Outcome { Done, NeedsUtf8, WriteFailed } outcome = Done;
+    qsizetype bytes = 0; // handed to the writer
+};
+
+// Encodes the text piece by piece and hands each piece to `write`.
+Pieces encodeInPieces(QStringView text, const Plan &plan, const core::PieceWriter &write)
+{
+    Pieces result;
+    QByteArray buffer(roomFor(kPiece + 1), Qt::Uninitialized);
+    qsizetype at = 0;
+    do {
+        qsizetype n = std::min(kPiece, text.size() - at);
+        if (at + n < text.size() && text[at + n - 1].isHighSurrogate())
+            ++n; // the low surrogate goes with it
+        char *const begin = buffer.data();
+        char *dst = begin;
+        if (at == 0 && plan.byteOrderMark) {
+            std::memcpy(dst, kBom, 3);
+            dst += 3;
+        }
+        const QStringView piece = text.sliced(at, n);
+        dst = plan.encoding == Encoding::Windows1252 ? encodeWindows1252(piece, plan.lineEnd, dst)
+                                                     : encodeUtf8(piece, plan.lineEnd, dst);
+        if (!dst) {
+            result.outcome = Pieces::NeedsUtf8;
+            return result;
+        }
+        at += n;
+        if (at == text.size() && plan.finalLineEnd)
+            putBytes(dst, plan.lineEnd);
+        if (dst != begin && !write(QByteArrayView(begin, dst - begin))) {
+            result.outcome = Pieces::WriteFailed;
+            return result;
+        }
+        result.bytes += dst - begin;
+    } while (at < text.size());
+    return result;
+}
+
+// Writes the text in its format, or as UTF-8 without a byte order mark when Windows-1252 cannot
+// carry it. `run` carries out one plan from the start. nullopt when writing failed; otherwise
+// the format written.
+std::optional<TextFormat> writeText(QStringView text, const TextFormat &format,
+                                    const std::function<Pieces(const Plan &)> &run)
+{
+    Plan plan{format.encoding, format.encoding == Encoding::Utf8 && format.byteOrderMark,
+              lineEndBytes(format.lineEnd), wantsFinalLineEnd(text, format)};
+    Pieces result = run(plan);
+    if (result.outcome == Pieces::NeedsUtf8) {
+        plan.encoding = Encoding::Utf8;
+        result = run(plan);
+    }
+    if (result.outcome != Pieces::Done)
+        return std::nullopt;
+    TextFormat written = format;
+    written.encoding = plan.encoding;
+    written.byteOrderMark = plan.byteOrderMark;
+    written.finalLineEnd = finalLineEndOf(plan.finalLineEnd, result.bytes);
+    return written;
 }
 
 } // namespace
@@ -318,19 +411,14 @@ std::optional<LoadedText> decodeText(QByteArrayView bytes)
 EncodedText encodeText(QStringView text, const TextFormat &format)
 {
     EncodedText result;
-    result.format = format;
-    const QLatin1StringView lineEnd = lineEndBytes(format.lineEnd);
-    const bool finalLineEnd = wantsFinalLineEnd(text, format);
-    std::optional<QByteArray> bytes;
-    if (format.encoding == Encoding::Windows1252)
-        bytes = encodeWindows1252(text, lineEnd, finalLineEnd);
-    if (!bytes) {
-        result.format.encoding = Encoding::Utf8;
-        result.format.byteOrderMark = format.encoding == Encoding::Utf8 && format.byteOrderMark;
-        bytes = encodeUtf8(text, lineEnd, finalLineEnd, result.format.byteOrderMark);
-    }
-    result.bytes = std::move(*bytes);
-    result.format.finalLineEnd = finalLineEndOf(finalLineEnd, result.bytes.size());
+    // Appending cannot fail, so there is always a format.
+    result.format = *writeText(text, format, [&](const Plan &plan) {
+        result.bytes.clear();
+        return encodeInPieces(text, plan, [&](QByteArrayView piece) {
+            result.bytes.append(piece);
+            return true;
+        });
+    });
     return result;
 }
 
@@ -364,10 +452,16 @@ LoadResult loadTextFile(const QString &path)
 
 std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format)
 {
-    EncodedText encoded = encodeText(text, format);
-    if (!core::saveFile(path, encoded.bytes))
-        return std::nullopt;
-    return encoded.format;
+    return writeText(text, format, [&](const Plan &plan) {
+        Pieces pieces{Pieces::WriteFailed};
+        const bool saved = core::saveFileInPieces(path, [&](const core::PieceWriter &write) {
+            pieces = encodeInPieces(text, plan, write);
+            return pieces.outcome == Pieces::Done;
+        });
+        if (!saved && pieces.outcome == Pieces::Done)
+            pieces.outcome = Pieces::WriteFailed; // the file could not be put in place
+        return pieces;
+    });
 }
 
 } // namespace text

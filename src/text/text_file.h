@@ -69,7 +69,8 @@ struct LoadResult
 };
 LoadResult loadTextFile(const QString &path);
 
-// Replaces the file atomically; nullopt when that failed (the old file is then as it was),
+// Replaces the file atomically, writing the bytes as they are made (a large text needs no
+// second whole copy in memory); nullopt when that failed (the old file is then as it was),
 // otherwise the format now on disk.
 std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format);
 

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void loadAndSave();
     void saveEdited_data();
     void saveEdited();
+    void oneCharacterInALongRun_data();
+    void oneCharacterInALongRun();
     void nulByteIsNotText_data();
     void nulByteIsNotText();
     void utf8Validation_data();
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void randomFilesRoundTrip();
     void filesOnDisk();
     void onlyRegularFilesAreRead();
+    void longTexts_data();
+    void longTexts();
     void failedWriteKeepsOldFile();
 };
 
@@ -218,6 +222,56 @@ void TextFileTest::saveEdited()
     QCOMPARE(encoded.format, written);
 }
 
+// The encoders take long runs of plain characters many at a time: one other character at every
+// place of such a run, against the bytes written out by hand.
+void TextFileTest::oneCharacterInALongRun_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QByteArray>("windows1252"); // empty: the text goes to UTF-8
+    QTest::addColumn<QByteArray>("utf8");
+
+    QTest::addRow("line break") << QStringLiteral("\n") << QByteArray("\r\n") << QByteArray("\r\n");
+    QTest::addRow("document line break")
+        << QStringLiteral("\u2029") << QByteArray("\r\n") << QByteArray("\r\n");
+    QTest::addRow("NUL") << QString(QChar(0)) << QByteArray("") << QByteArray("");
+    QTest::addRow("U+007F") << QStringLiteral("\u007F") << QByteArray("\x7f") << QByteArray("\x7f");
+    QTest::addRow("U+0080") << QStringLiteral("\u0080") << QByteArray() << QByteArray("\xc2\x80");
+    QTest::addRow("U+009F") << QStringLiteral("\u009F") << QByteArray() << QByteArray("\xc2\x9f");
+    QTest::addRow("no-break space") << QStringLiteral("\u00A0") << QByteArray("\xa0")
+                                    << QByteArray("\xc2\xa0");
+    QTest::addRow("å") << QStringLiteral("å") << QByteArray("\xe5") << QByteArray("\xc3\xa5");
+    QTest::addRow("ÿ") << QStringLiteral("ÿ") << QByteArray("\xff") << QByteArray("\xc3\xbf");
+    QTest::addRow("U+0100") << QStringLiteral("\u0100") << QByteArray() << QByteArray("\xc4\x80");
+    QTest::addRow("euro") << QStringLiteral("€") << QByteArray("\x80") << QByteArray("\xe2\x82\xac");
+    QTest::addRow("U+FF0A") << QStringLiteral("\uFF0A") << QByteArray() << QByteArray("\xef\xbc\x8a");
+    QTest::addRow("emoji") << QStringLiteral("\U0001F600") << QByteArray() << QByteArray("\xf0\x9f\x98\x80");
+}
+
+void TextFileTest::oneCharacterInALongRun()
+{
+    QFETCH(QString, character);
+    QFETCH(QByteArray, windows1252);
+    QFETCH(QByteArray, utf8);
+
+    const TextFormat cp1252 = format(W, LineEnd::CrLf, FinalLineEnd::Absent);
+    const TextFormat utf8Format = format(U, LineEnd::CrLf, FinalLineEnd::Absent);
+    for (int at = 0; at <= 40; ++at) {
+        const int after = 40 - at;
+        const QString text = QString(at, u'a') + character + QString(after, u'b');
+        const QByteArray a(at, 'a'), b(after, 'b');
+        const text::EncodedText asUtf8 = text::encodeText(text, utf8Format);
+        QCOMPARE(asUtf8.bytes, a + utf8 + b);
+        const text::EncodedText asWindows1252 = text::encodeText(text, cp1252);
+        if (windows1252.isNull()) {
+            QCOMPARE(asWindows1252.bytes, a + utf8 + b);
+            QCOMPARE(asWindows1252.format.encoding, U);
+        } else {
+            QCOMPARE(asWindows1252.bytes, a + windows1252 + b);
+            QCOMPARE(asWindows1252.format.encoding, W);
+        }
+    }
+}
+
 void TextFileTest::nulByteIsNotText_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -357,6 +411,52 @@ void TextFileTest::onlyRegularFilesAreRead()
     QCOMPARE(text::loadTextFile(QStringLiteral("/dev/zero")).status, text::LoadResult::Status::Unreadable);
 }
 
+// Texts far longer than the pieces the encoders work in, saved to a file and encoded in memory.
+void TextFileTest::longTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextFormat>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextFormat>("written");
+
+    const TextFormat fresh;
+    const TextFormat utf8 = format(U, LineEnd::CrLf, FinalLineEnd::Present);
+    QString pairs = QStringLiteral("a");
+    QByteArray pairBytes = "a";
+    for (int i = 0; i < 60000; ++i) {
+        pairs += QStringLiteral("\U0001F600");
+        pairBytes += "\xf0\x9f\x98\x80";
+    }
+    // Odd places hold high surrogates, so any even split would part a pair.
+    QTest::addRow("surrogate pairs across every split") << pairs << utf8 << pairBytes + "\r\n" << utf8;
+    QTest::addRow("a character Windows-1252 lacks, far in")
+        << QString(100000, u'x') + u'\u03A9' << fresh << QByteArray(100000, 'x') + "\xce\xa9\r\n"
+        << utf8;
+    QTest::addRow("one byte order mark, one final line end")
+        << QString(100000, u'x') << format(U, LineEnd::Lf, FinalLineEnd::Present, true)
+        << "\xef\xbb\xbf" + QByteArray(100000, 'x') + "\n"
+        << format(U, LineEnd::Lf, FinalLineEnd::Present, true);
+}
+
+void TextFileTest::longTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(TextFormat, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextFormat, written);
+
+    const text::EncodedText encoded = text::encodeText(text, format);
+    QVERIFY(encoded.bytes == bytes);
+    QCOMPARE(encoded.format, written);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.txt"));
+    QVERIFY(text::saveTextFile(file, QStringLiteral("old"), TextFormat()));
+    QCOMPARE(text::saveTextFile(file, text, format), written);
+    QVERIFY(readBack(file) == bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.txt")});
+}
+
 void TextFileTest::failedWriteKeepsOldFile()
 {
     QTemporaryDir dir;
@@ -366,6 +466,16 @@ void TextFileTest::failedWriteKeepsOldFile()
     const auto written = text::saveTextFile(file, u"a much longer new text", TextFormat());
     core::testing::setWriteFault({});
     QVERIFY(!written);
+    QCOMPARE(readBack(file), QByteArray("old\r\n"));
+
+    // A long text that Windows-1252 cannot carry: the first try stops at that character, the
+    // second one, as UTF-8, fails.
+    int tries = 0;
+    core::testing::setWriteFault([&tries](const QString &) { return ++tries == 2; });
+    const auto longText = text::saveTextFile(file, QString(200000, u'y') + u'\u03A9', TextFormat());
+    core::testing::setWriteFault({});
+    QVERIFY(!longText);
+    QCOMPARE(tries, 2);
     QCOMPARE(readBack(file), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
 }
