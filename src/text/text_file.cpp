@@ -147,12 +147,6 @@ __m128i windows1252Lanes(__m128i v)
     return _mm_andnot_si128(c1, _mm_and_si128(below100, plainLanes(v)));
 }
 
-__m128i asciiLanes(__m128i v)
-{
-    const __m128i below80 =
-        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
-    return _mm_and_si128(below80, plainLanes(v));
-}
 #endif
 
 void putBytes(char *&dst, QLatin1StringView bytes)
@@ -168,6 +162,7 @@ char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
+        const char16_t *oneByOne = end;
 #if defined(__SSE2__)
         if (end - p >= 16) {
             const int n = copyLowBytes(p, dst, windows1252Lanes);
@@ -175,20 +170,23 @@ char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
             dst += n;
             if (n == 16)
                 continue;
+            oneByOne = p + (16 - n); // the rest of those sixteen
         }
 #endif
-        const char16_t u = *p++;
-        if (u == 0)
-            continue; // see encodeText
-        if ((u < 0x80 && u != u'\n') || (u >= 0xA0 && u <= 0xFF)) {
-            *dst++ = char(u);
-        } else if (u == u'\n' || u == 0x2029) {
-            putBytes(dst, lineEnd);
-        } else {
-            const int code = core::cp1252::codeOf(QChar(u));
-            if (code < 0)
-                return nullptr;
-            *dst++ = char(code);
+        while (p < oneByOne) {
+            const char16_t u = *p++;
+            if (u == 0)
+                continue; // see encodeText
+            if ((u < 0x80 && u != u'\n') || (u >= 0xA0 && u <= 0xFF)) {
+                *dst++ = char(u);
+            } else if (u == u'\n' || u == 0x2029) {
+                putBytes(dst, lineEnd);
+            } else {
+                const int code = core::cp1252::codeOf(QChar(u));
+                if (code < 0)
+                    return nullptr;
+                *dst++ = char(code);
+            }
         }
     }
     return dst;
@@ -203,15 +201,6 @@ char *encodeUtf8(QStringView text, QLatin1StringView lineEnd, char *out)
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
-#if defined(__SSE2__)
-        if (end - p >= 16) {
-            const int n = copyLowBytes(p, reinterpret_cast<char *>(dst), asciiLanes);
-            p += n;
-            dst += n;
-            if (n == 16)
-                continue;
-        }
-#endif
         const char16_t u = *p++;
         if (Q_LIKELY(u < 0x800 && u != u'\n' && u != 0)) {
             const bool two = u >= 0x80;
