@@ -231,9 +231,10 @@ char *encodeUtf8(QStringView text, QLatin1StringView lineEnd, char *out)
     return reinterpret_cast<char *>(dst);
 }
 
-// Characters encoded at a time: the buffer stays in the cache, and a large text needs no second
-// whole copy in memory.
-constexpr qsizetype kPiece = 32 * 1024;
+// Characters encoded at a time: a large text needs no second whole copy in memory, and the
+// pieces are large enough that each write to the file costs little (smaller ones made saving to
+// disk slower).
+constexpr qsizetype kPiece = 256 * 1024;
 
 // Room for the bytes of n characters: at most three a character (UTF-8; Windows-1252 takes at
 // most two, for a CR LF), a byte order mark, the final line end, and the sixteen bytes the wide

@@ -423,18 +423,18 @@ void TextFileTest::longTexts_data()
     const TextFormat utf8 = format(U, LineEnd::CrLf, FinalLineEnd::Present);
     QString pairs = QStringLiteral("a");
     QByteArray pairBytes = "a";
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 400000; ++i) {
         pairs += QStringLiteral("\U0001F600");
         pairBytes += "\xf0\x9f\x98\x80";
     }
     // Odd places hold high surrogates, so any even split would part a pair.
     QTest::addRow("surrogate pairs across every split") << pairs << utf8 << pairBytes + "\r\n" << utf8;
     QTest::addRow("a character Windows-1252 lacks, far in")
-        << QString(100000, u'x') + u'\u03A9' << fresh << QByteArray(100000, 'x') + "\xce\xa9\r\n"
+        << QString(700000, u'x') + u'\u03A9' << fresh << QByteArray(700000, 'x') + "\xce\xa9\r\n"
         << utf8;
     QTest::addRow("one byte order mark, one final line end")
-        << QString(100000, u'x') << format(U, LineEnd::Lf, FinalLineEnd::Present, true)
-        << "\xef\xbb\xbf" + QByteArray(100000, 'x') + "\n"
+        << QString(700000, u'x') << format(U, LineEnd::Lf, FinalLineEnd::Present, true)
+        << "\xef\xbb\xbf" + QByteArray(700000, 'x') + "\n"
         << format(U, LineEnd::Lf, FinalLineEnd::Present, true);
 }
 
@@ -472,7 +472,7 @@ void TextFileTest::failedWriteKeepsOldFile()
     // second one, as UTF-8, fails.
     int tries = 0;
     core::testing::setWriteFault([&tries](const QString &) { return ++tries == 2; });
-    const auto longText = text::saveTextFile(file, QString(200000, u'y') + u'\u03A9', TextFormat());
+    const auto longText = text::saveTextFile(file, QString(700000, u'y') + u'\u03A9', TextFormat());
     core::testing::setWriteFault({});
     QVERIFY(!longText);
     QCOMPARE(tries, 2);
