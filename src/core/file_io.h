@@ -26,8 +26,8 @@ bool saveFileInPieces(const QString &path, const std::function<bool(const PieceW
                       std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
 
 namespace testing {
-// Makes saveFile fail, after writing part of the data to its temporary file, for each path the
-// predicate accepts. Pass {} to switch it off. Tests only.
+// Makes saveFile and saveFileInPieces fail, after writing part of the data to the temporary
+// file, for each path the predicate accepts. Pass {} to switch it off. Tests only.
 void setWriteFault(std::function<bool(const QString &path)> failFor);
 } // namespace testing
 
