@@ -118,35 +118,28 @@ FinalLineEnd finalLineEndOf(bool written, qsizetype byteCount)
 }
 
 #if defined(__SSE2__)
-// Most of a text is characters that go into the file as their low byte. Sixteen at a time: the
-// low bytes of p[0..15] are stored at dst (all sixteen, whatever follows), and the result is how
-// many of them, from the first on, `keep` accepts. The caller leaves room for sixteen bytes.
-template <typename Keep> int copyLowBytes(const char16_t *p, char *dst, Keep keep)
+// Windows-1252 holds most characters of a text at their own code, as their low byte: all below
+// U+0100 but U+0080..U+009F, '\n' and NUL. Sixteen at a time: the low bytes of p[0..15] are
+// stored at dst (all sixteen, whatever follows), and the result is how many of them, from the
+// first on, are such characters. The caller leaves room for sixteen bytes.
+int copyDirectBytes(const char16_t *p, char *dst)
 {
+    const __m128i zero = _mm_setzero_si128();
+    const auto direct = [zero](__m128i v) {
+        const __m128i wide = _mm_and_si128(v, _mm_set1_epi16(short(0xFF00)));
+        const __m128i c1 =
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
+        const __m128i newline = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
+        const __m128i nul = _mm_cmpeq_epi16(v, zero);
+        const __m128i other = _mm_or_si128(_mm_or_si128(c1, newline), nul);
+        return _mm_andnot_si128(other, _mm_cmpeq_epi16(wide, zero));
+    };
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(a, b));
-    const auto kept = unsigned(_mm_movemask_epi8(_mm_packs_epi16(keep(a), keep(b))));
+    const auto kept = unsigned(_mm_movemask_epi8(_mm_packs_epi16(direct(a), direct(b))));
     return std::countr_one(kept);
 }
-
-// Lanes that are not '\n' and not NUL.
-__m128i plainLanes(__m128i v)
-{
-    const __m128i special =
-        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\n')), _mm_cmpeq_epi16(v, _mm_setzero_si128()));
-    return _mm_cmpeq_epi16(special, _mm_setzero_si128());
-}
-
-// Characters Windows-1252 holds at their own code: below U+0100 but not U+0080..U+009F.
-__m128i windows1252Lanes(__m128i v)
-{
-    const __m128i below100 =
-        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), _mm_setzero_si128());
-    const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
-    return _mm_andnot_si128(c1, _mm_and_si128(below100, plainLanes(v)));
-}
-
 #endif
 
 void putBytes(char *&dst, QLatin1StringView bytes)
@@ -165,7 +158,7 @@ char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
         const char16_t *oneByOne = end;
 #if defined(__SSE2__)
         if (end - p >= 16) {
-            const int n = copyLowBytes(p, dst, windows1252Lanes);
+            const int n = copyDirectBytes(p, dst);
             p += n;
             dst += n;
             if (n == 16)
@@ -263,7 +256,7 @@ struct Pieces
 Pieces encodeInPieces(QStringView text, const Plan &plan, const core::PieceWriter &write)
 {
     Pieces result;
-    QByteArray buffer(roomFor(kPiece + 1), Qt::Uninitialized);
+    QByteArray buffer(roomFor(std::min(kPiece, text.size()) + 1), Qt::Uninitialized);
     qsizetype at = 0;
     do {
         qsizetype n = std::min(kPiece, text.size() - at);
