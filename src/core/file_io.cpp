@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace core {
@@ -14,6 +15,10 @@ std::function<bool(const QString &)> &writeFault()
 
 std::optional<QByteArray> readFile(const QString &path)
 {
+    // Only plain files: a pipe would block the event thread on opening, and a device such as
+    // /dev/zero never ends.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -9,7 +9,8 @@
 // Whole-file reads and atomic replacement. Every write of the program goes through saveFile.
 namespace core {
 
-// nullopt when the file is missing or cannot be read completely.
+// nullopt when the file is missing, is not a plain file (a folder, a pipe, a device) or cannot
+// be read completely.
 std::optional<QByteArray> readFile(const QString &path);
 
 // Replaces the file in one step (QSaveFile). On failure the old file is left as it was.

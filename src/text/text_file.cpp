@@ -408,14 +408,8 @@ EncodedText encodeText(QStringView text, const TextFormat &format)
 LoadResult loadTextFile(const QString &path)
 {
     LoadResult result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!QFileInfo::exists(path)) {
         result.status = LoadResult::Status::Missing;
-        return result;
-    }
-    // A pipe would block the event thread on opening, a device like /dev/zero never ends.
-    if (!info.isFile()) {
-        result.status = LoadResult::Status::Unreadable;
         return result;
     }
     const auto bytes = core::readFile(path);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace core;
 
@@ -726,6 +727,12 @@ void TestRecordFile::missingFiles()
     QVERIFY(!RecordReader::open(missing));
     QVERIFY(!RecordReader::open(dir.filePath(QStringLiteral("nofolder/x.kovra"))));
     QVERIFY(!readFile(dir.path())); // a folder is not a file
+    // Nor a pipe (opening it would block) or a device that never ends.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.kovra"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!readFile(fifo));
+    QVERIFY(!RecordReader::open(fifo));
+    QVERIFY(!readFile(QStringLiteral("/dev/zero")));
 
     const QString empty = dir.filePath(QStringLiteral("empty.kovra"));
     putFile(empty, "");
