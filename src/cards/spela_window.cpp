@@ -167,7 +167,6 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
     connect(back, &QPushButton::clicked, this, &QWidget::close);
     connect(kvitt, &QPushButton::clicked, this, &SpelaWindow::cashOut);
     connect(m_putput, &QPushButton::clicked, this, &SpelaWindow::enterName);
-    connect(m_namn, &QLineEdit::returnPressed, this, &SpelaWindow::enterName);
     connect(m_cardsLeft, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_game.setCardsLeft(text); });
     // Emptied after the click has been handled, not while the view is still delivering it.
@@ -204,8 +203,6 @@ void SpelaWindow::cashOut()
 
 void SpelaWindow::enterName()
 {
-    if (!m_putput->isVisible())
-        return;
     const Entry result = m_table.enterName(m_namn->text(), m_game.money());
     showHighScores();
     if (!entryDone(result))
