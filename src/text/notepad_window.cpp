@@ -49,7 +49,7 @@ void NotepadWindow::loadNotes()
     switch (loaded.status) {
     case LoadResult::Status::Loaded:
         m_format = loaded.content.format;
-        m_text->setPlainText(loaded.content.text);
+        setBoxText(m_text, loaded.content.text);
         break;
     case LoadResult::Status::Missing:
         // Created by the first save.

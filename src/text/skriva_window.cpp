@@ -73,7 +73,7 @@ void SkrivaWindow::newText()
 {
     m_currentPath.clear();
     m_format = TextFormat();
-    m_text->clear();
+    setBoxText(m_text, QString());
     m_save->hide();
     m_label->setText(kNewText);
 }
@@ -100,7 +100,7 @@ void SkrivaWindow::openFile()
     }
     m_currentPath = *path;
     m_format = loaded.content.format;
-    m_text->setPlainText(loaded.content.text);
+    setBoxText(m_text, loaded.content.text);
     m_label->setText(m_currentPath);
     m_save->show();
 }

@@ -34,6 +34,28 @@ QString boxText(const QPlainTextEdit *box)
     return box->document()->toRawText();
 }
 
+namespace {
+bool hasVeryLongWord(QStringView text)
+{
+    // Long enough for no real word, short enough that laying it out takes a few milliseconds.
+    constexpr qsizetype kVeryLong = 10000;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kVeryLong)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void setBoxText(QPlainTextEdit *box, const QString &text)
+{
+    box->setWordWrapMode(hasVeryLongWord(text) ? QTextOption::WrapAnywhere
+                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setPlainText(text);
+}
+
 void keepLineBreaksPlain(QPlainTextEdit *box)
 {
     box->installEventFilter(new LineBreakFilter(box));

@@ -10,6 +10,11 @@ namespace text {
 // lines are separated by U+2029.
 QString boxText(const QPlainTextEdit *box);
 
+// Puts a loaded text into the box. Qt lays out a word wider than the box in time that grows
+// with the square of its length (a minified file of one long line could hang the window for
+// minutes), so a text holding a very long word wraps anywhere; any other keeps word wrap.
+void setBoxText(QPlainTextEdit *box, const QString &text);
+
 // Shift+Enter would put a line separator (U+2028) into the text, which looks like a line break
 // but is saved as a character of its own; make it an ordinary line break.
 void keepLineBreaksPlain(QPlainTextEdit *box);

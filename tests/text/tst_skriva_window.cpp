@@ -81,6 +81,7 @@ private Q_SLOTS:
     void cancelledDialogs();
     void emptyNameIsRefused();
     void ny();
+    void veryLongWordWrapsAnywhere();
     void failedReadThenSpara_data();
     void failedReadThenSpara();
     void nulByteIsNotOpened();
@@ -275,6 +276,28 @@ void SkrivaWindowTest::ny()
     e.sparaSom->click();
     QCOMPARE(e.read(QStringLiteral("n.txt")), QByteArray("1\r\n\xe5"
                                                          "2\r\n"));
+}
+
+// A word far wider than the box would take Qt minutes to lay out with word wrap; such a text
+// wraps anywhere, and the file is still saved as it was.
+void SkrivaWindowTest::veryLongWordWrapsAnywhere()
+{
+    TestApp app;
+    Editor e(app);
+    const QByteArray longWord = "ord " + QByteArray(50000, 'x') + "\r\n";
+    e.write(QStringLiteral("long.txt"), longWord);
+    e.write(QStringLiteral("short.txt"), "ord och mening\r\n");
+
+    e.open(QStringLiteral("long.txt"));
+    QCOMPARE(e.text->wordWrapMode(), QTextOption::WrapAnywhere);
+    e.spara->click();
+    QCOMPARE(e.read(QStringLiteral("long.txt")), longWord);
+
+    e.open(QStringLiteral("short.txt"));
+    QCOMPARE(e.text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    e.open(QStringLiteral("long.txt"));
+    e.ny->click();
+    QCOMPARE(e.text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 // After a read fails there is no current file: "spara" asks for a name and writes neither the
