@@ -9,6 +9,9 @@
 #include <QPushButton>
 
 namespace text {
+namespace {
+const QString kFailed = QStringLiteral("fel");
+}
 
 NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.data.notesFile())
 {
@@ -77,14 +80,16 @@ bool NotepadWindow::saveNotes()
         return false;
     }
     m_format = *written;
-    m_langd->clear();
+    // The spare box is the user's otherwise: take back only the failure shown in it.
+    if (m_langd->text() == kFailed)
+        m_langd->clear();
     m_spara->hide();
     return true;
 }
 
 void NotepadWindow::fail()
 {
-    m_langd->setText(QStringLiteral("fel"));
+    m_langd->setText(kFailed);
 }
 
 } // namespace text

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void editShowsSparaAndSaves();
     void closeBoxDoesNotSave();
     void failedSaveKeepsWindowOpen();
+    void saveLeavesTypedSpareBoxAlone();
     void unreadableNotesAreNeverWritten_data();
     void unreadableNotesAreNeverWritten();
     void missingDataFolder();
@@ -192,6 +193,21 @@ void NotepadWindowTest::failedSaveKeepsWindowOpen()
     QCOMPARE(n.langd->text(), QString());
     QVERIFY(n.spara->isHidden());
     QCOMPARE(app.read(kNotes), QByteArray("new\r\n"));
+    n.bye->click();
+    QTRY_VERIFY(n.window.isNull());
+}
+
+// txtlangd is a box the user may type into; only the failure message is the window's to take back.
+void NotepadWindowTest::saveLeavesTypedSpareBoxAlone()
+{
+    TestApp app;
+    app.write(kNotes, "abc\r\n");
+    const Notepad n = open(app);
+    QTest::keyClicks(n.langd, QStringLiteral("42"));
+    QTest::keyClicks(n.text, QStringLiteral("x"));
+    n.spara->click();
+    QCOMPARE(app.read(kNotes), QByteArray("xabc\r\n"));
+    QCOMPARE(n.langd->text(), QStringLiteral("42"));
     n.bye->click();
     QTRY_VERIFY(n.window.isNull());
 }
