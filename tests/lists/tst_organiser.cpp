@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "lists/organiser.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,15 +48,6 @@ QByteArray fileOf(const QList<QByteArray> &entries)
 }
 
 // Fails every write to the given file while it lives.
-struct WriteFault
-{
-    explicit WriteFault(const QString &path)
-    {
-        core::testing::setWriteFault([path](const QString &p) { return p == path; });
-    }
-    ~WriteFault() { core::testing::setWriteFault({}); }
-};
-
 const QString kUnchanged = QStringLiteral("<info unchanged>");
 QString said(const std::optional<QString> &message)
 {

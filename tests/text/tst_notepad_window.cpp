@@ -1,6 +1,7 @@
 #include "control_table.h"
 #include "core/file_io.h"
 #include "test_app.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -29,15 +30,6 @@ Notepad open(TestApp &app)
             control<QPushButton>(w, "avsluta"), control<QLineEdit>(w, "txtlangd")};
 }
 
-// Ends every test without a write fault left behind.
-struct WriteFault
-{
-    WriteFault()
-    {
-        core::testing::setWriteFault([](const QString &) { return true; });
-    }
-    ~WriteFault() { core::testing::setWriteFault({}); }
-};
 } // namespace
 
 class NotepadWindowTest : public QObject

@@ -4,6 +4,7 @@
 #include "scripted_file_dialog.h"
 #include "test_app.h"
 #include "text/skriva_window.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QLabel>
@@ -55,14 +56,6 @@ struct Editor
     QLabel *label;
 };
 
-struct WriteFault
-{
-    WriteFault()
-    {
-        core::testing::setWriteFault([](const QString &) { return true; });
-    }
-    ~WriteFault() { core::testing::setWriteFault({}); }
-};
 } // namespace
 
 class SkrivaWindowTest : public QObject

@@ -5,6 +5,7 @@
 #include "vocab/vocab_files.h"
 #include "vocab/vocabulary_builder.h"
 #include "vocab/word_list.h"
+#include "write_fault.h"
 
 #include <QTest>
 
@@ -32,15 +33,6 @@ QStringList numberedNames(int n, const char *stem = "lista")
     return names;
 }
 
-// Switches the write fault off again however the test ends.
-struct WriteFault
-{
-    explicit WriteFault(const QString &failing)
-    {
-        core::testing::setWriteFault([failing](const QString &path) { return path == failing; });
-    }
-    ~WriteFault() { core::testing::setWriteFault({}); }
-};
 } // namespace
 
 class TestVocabFiles : public QObject

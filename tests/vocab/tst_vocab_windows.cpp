@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "test_app.h"
 #include "vocab/glosbygg_window.h"
+#include "write_fault.h"
 
 #include <QApplication>
 #include <QImage>
@@ -65,14 +66,6 @@ void saveScreenshot(QWidget *w, const QString &name)
         w->grab().save(folder + QStringLiteral("/vocab-") + name + QStringLiteral(".png"));
 }
 
-struct WriteFault
-{
-    explicit WriteFault(const QString &failing)
-    {
-        core::testing::setWriteFault([failing](const QString &path) { return path == failing; });
-    }
-    ~WriteFault() { core::testing::setWriteFault({}); }
-};
 } // namespace
 
 class TestVocabWindows : public QObject
