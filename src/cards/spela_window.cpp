@@ -33,18 +33,6 @@ ui::Colour verdictColour(Verdict v)
     return 0x800000;
 }
 
-// The stand-in font runs wider than the design's: a fixed caption that would be cut off takes
-// the condensed face of the same font. padding is the room the control keeps for itself.
-void condenseIfCut(QWidget *control, int padding)
-{
-    const QString text = ui::captionOf(control);
-    if (control->fontMetrics().horizontalAdvance(text) + padding <= control->width())
-        return;
-    QFont f = control->font();
-    f.setStretch(QFont::Condensed);
-    control->setFont(f);
-}
-
 QString verdictText(Verdict v)
 {
     switch (v) {
@@ -146,12 +134,13 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
     ui::setBorder(m_verdict);
     ui::setFont(m_verdict, u"Fixedsys", 9, true);
 
+    // Fixed captions that the stand-in font would cut off.
     for (QPushButton *b : {dra, kvitt, blanda, back, m_putput})
-        condenseIfCut(b, 8);
-    condenseIfCut(less, 20);
-    condenseIfCut(m_more, 20);
-    condenseIfCut(title, 2);
-    condenseIfCut(points, 2);
+        ui::condenseIfCut(b, 8);
+    ui::condenseIfCut(less, 20);
+    ui::condenseIfCut(m_more, 20);
+    ui::condenseIfCut(title, 2);
+    ui::condenseIfCut(points, 2);
 
     // The name entry lies over "kvitt" and "dra" while it is shown.
     m_putput->raise();

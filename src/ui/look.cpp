@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "controls.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -119,16 +121,21 @@ QColor textColour(const QWidget *widget)
     return widget->palette().color(textRole(widget));
 }
 
+void condenseIfCut(QWidget *control, int padding)
+{
+    if (control->fontMetrics().horizontalAdvance(captionOf(control)) + padding <= control->width())
+        return;
+    QFont f = control->font();
+    f.setStretch(QFont::Condensed);
+    control->setFont(f);
+}
+
 void fitButtonCaptions(QWidget *window)
 {
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         // Room the button keeps for its frame.
-        constexpr int padding = 6;
-        if (b->text().isEmpty() || b->fontMetrics().horizontalAdvance(b->text()) + padding <= b->width())
-            continue;
-        QFont f = b->font();
-        f.setStretch(QFont::Condensed);
-        b->setFont(f);
+        if (!b->text().isEmpty())
+            condenseIfCut(b, 6);
     }
 }
 

@@ -33,8 +33,10 @@ void setTextColour(QWidget *widget, Colour colour);
 QColor background(const QWidget *widget);
 QColor textColour(const QWidget *widget);
 
-// The stand-in fonts run wider than the design's: a button whose caption would be cut off
-// takes the condensed face of its font.
+// The stand-in fonts run wider than the design's: a control whose caption (captionOf) would be
+// cut off takes the condensed face of its font. padding is the room the control keeps for itself.
+void condenseIfCut(QWidget *control, int padding);
+// The same for every button of a window that has a caption.
 void fitButtonCaptions(QWidget *window);
 
 // Masks a box's text with circled plus signs.
