@@ -59,12 +59,6 @@ void choose(QWidget *w, const QString &name)
     QVERIFY2(!found.isEmpty(), qPrintable(name));
     list->setCurrentItem(found.first());
 }
-void saveScreenshot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + QStringLiteral("/vocab-") + name + QStringLiteral(".png"));
-}
 
 } // namespace
 
@@ -94,7 +88,6 @@ private Q_SLOTS:
     {
         TestApp t;
         QWidget *w = t.show(QStringLiteral("glosor"));
-        saveScreenshot(w, u"menu"_qs);
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool); // kept out of the task bar
         QCOMPARE(w->pos(), QPoint(ui::px(270), ui::px(1920)));
@@ -251,7 +244,6 @@ private Q_SLOTS:
         }
         QCOMPARE(rows(b, "listglosa"), QStringList({"hund", "katt"}));
         QCOMPARE(rows(b, "listsvar"), QStringList({"dog", "cat"}));
-        saveScreenshot(b, u"builder"_qs);
         click(b, "spara");
         QCOMPARE(caption(b, "info"), u"sparade: engelska"_qs);
         QVERIFY(!visible(b, "spara"));
@@ -269,7 +261,6 @@ private Q_SLOTS:
         QWidget *w = t.show(QStringLiteral("glostest"));
         QCOMPARE(rows(w, "listfiler"), QStringList({"engelska"}));
         choose(w, u"engelska"_qs);
-        saveScreenshot(w, u"choice"_qs);
         click(w, "oppna");
         QVERIFY(!visible(w, "listfiler"));
         QVERIFY(!visible(w, "oppna"));
@@ -291,7 +282,6 @@ private Q_SLOTS:
         QCOMPARE(caption(w, "forrasvar"), u"dog"_qs);
         QCOMPARE(caption(w, "txtsvar"), QString());
         QCOMPARE(caption(w, "labglosa"), u"hund"_qs);
-        saveScreenshot(w, u"test"_qs);
 
         answer(w, u"dog"_qs);
         QCOMPARE(caption(w, "info"), u"rätt"_qs);
@@ -308,7 +298,6 @@ private Q_SLOTS:
         QCOMPARE(caption(w, "labfel"), u"2"_qs);
         QCOMPARE(caption(w, "forrasvar"), u"cat"_qs);
         QVERIFY(!visible(w, "ratta"));
-        saveScreenshot(w, u"done"_qs);
 
         // Over: Enter is ignored.
         answer(w, u"cat"_qs);
@@ -434,7 +423,6 @@ private Q_SLOTS:
         click(w, "oppna");
         QCOMPARE(caption(w, "info"), u"fel"_qs);
         QVERIFY(visible(w, "listfiler"));
-        saveScreenshot(w, u"choice-message"_qs);
         // The message stands beside the list, not over it.
         QVERIFY(!control<QWidget>(w, "info")->geometry().intersects(
             control<QWidget>(w, "listfiler")->geometry()));
