@@ -1,5 +1,6 @@
 #include "calculations.h"
 
+#include "core/messages.h"
 #include "core/number_text.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ double ypkFactor(double percent, double amount, double price)
 
 QString resultText(double result)
 {
-    return std::isfinite(result) ? core::numberToText(result) : QStringLiteral("fel");
+    return std::isfinite(result) ? core::numberToText(result) : core::messages::failed;
 }
 
 QString cigaretteCostText(const QString &packPrice, const QString &perDay, const QString &days)

@@ -1,5 +1,6 @@
 #include "card_game.h"
 
+#include "core/messages.h"
 #include "core/number_text.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ bool CardGame::draw(Guess guess)
 {
     const auto count = core::strictNumber(m_cardsLeft);
     if (!count || *count <= 0 || cardsInDeck() == 0) {
-        m_cardCaption = QStringLiteral("no cards");
+        m_cardCaption = core::messages::noCards;
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "high_score_table.h"
 
 #include "core/file_io.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 
 namespace cards {
@@ -52,11 +53,11 @@ QString noticeText(HighScoreNotice notice)
     case HighScoreNotice::None:
         return QStringLiteral("Highscore");
     case HighScoreNotice::DamagedFile:
-        return QStringLiteral("fel i filen");
+        return core::messages::damaged;
     case HighScoreNotice::NameRefused:
-        return QStringLiteral("kan inte sparas");
+        return core::messages::unstorable;
     case HighScoreNotice::WriteFailed:
-        return QStringLiteral("fel");
+        return core::messages::failed;
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "organiser.h"
 
 #include "core/file_io.h"
+#include "core/messages.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -116,9 +117,9 @@ std::optional<QString> Organiser::refusal(const OrganiserList &list) const
 {
     switch (list.state()) {
     case FileState::Damaged:
-        return messages::damaged;
+        return core::messages::damaged;
     case FileState::Unreadable:
-        return messages::failed;
+        return core::messages::failed;
     case FileState::Ok:
     case FileState::Missing:
         break;
@@ -129,24 +130,24 @@ std::optional<QString> Organiser::refusal(const OrganiserList &list) const
 Outcome Organiser::failedWrite()
 {
     load();
-    return {messages::failed, false, true};
+    return {core::messages::failed, false, true};
 }
 
 Outcome Organiser::add(Side side, const QString &text)
 {
     if (text.isEmpty())
-        return {messages::empty};
+        return {core::messages::empty};
     OrganiserList &list = at(side);
     if (auto refused = refusal(list))
         return {refused};
     if (list.isFull())
-        return {messages::full};
+        return {core::messages::full};
 
     QList<core::Value> entries = list.entries();
     entries.append(core::Value(text));
     const auto bytes = listBytes(entries);
     if (!bytes)
-        return {messages::unstorable};
+        return {core::messages::unstorable};
     if (!core::saveFile(list.path(), *bytes))
         return failedWrite();
     list.replace(std::move(entries));
@@ -171,7 +172,7 @@ Outcome Organiser::remove(Side side, std::optional<int> row)
     if (kept.size() != entries.size()) {
         const auto bytes = listBytes(kept);
         if (!bytes)
-            return {messages::unstorable};
+            return {core::messages::unstorable};
         if (!core::saveFile(list.path(), *bytes))
             return failedWrite();
         message = text + messages::removed;
@@ -190,7 +191,7 @@ Outcome Organiser::move(Side from, std::optional<int> row)
     if (auto refused = refusal(target))
         return {refused};
     if (target.isFull())
-        return {messages::full};
+        return {core::messages::full};
 
     const bool selected = row && *row >= 0 && *row < source.entries().size();
     const QString text = selected ? source.entries()[*row].toText() : QString();
@@ -204,7 +205,7 @@ Outcome Organiser::move(Side from, std::optional<int> row)
     const auto targetBytes = listBytes(targetEntries);
     const auto sourceBytes = listBytes(sourceEntries);
     if (!targetBytes || (selected && !sourceBytes))
-        return {messages::unstorable};
+        return {core::messages::unstorable};
 
     // Target first: if the source cannot be written afterwards, the entry is in both lists
     // rather than in neither.

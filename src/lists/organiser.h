@@ -107,11 +107,6 @@ private:
 };
 
 namespace messages {
-inline const QString empty = QStringLiteral("du borde skriva något");
-inline const QString full = QStringLiteral("full");
-inline const QString unstorable = QStringLiteral("kan inte sparas");
-inline const QString failed = QStringLiteral("fel");
-inline const QString damaged = QStringLiteral("fel i filen");
 inline const QString removed = QStringLiteral(" togs bort");
 } // namespace messages
 

@@ -1,5 +1,6 @@
 #include "losenord_window.h"
 
+#include "core/messages.h"
 #include "password_scrambler.h"
 #include "password_store.h"
 #include "ui/controls.h"
@@ -70,7 +71,7 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
 
 void LosenordWindow::change()
 {
-    const auto fail = [this] { m_info->setText(QStringLiteral("fel")); };
+    const auto fail = [this] { m_info->setText(core::messages::failed); };
     if (!scrambleInPlace(m_prev))
         return fail();
     const QString path = m_context.data.passwordFile();

@@ -1,5 +1,6 @@
 #include "start_window.h"
 
+#include "core/messages.h"
 #include "password_scrambler.h"
 #include "password_store.h"
 #include "ui/controls.h"
@@ -76,14 +77,14 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
 
 void StartWindow::showSetupFailure()
 {
-    m_info->setText(QStringLiteral("fel"));
+    m_info->setText(core::messages::failed);
 }
 
 void StartWindow::checkPassword()
 {
     if (!scrambleInPlace(m_pass) ||
         shell::checkPassword(m_context.data.passwordFile(), m_pass->text()) != PasswordCheck::Match) {
-        m_info->setText(QStringLiteral("fel"));
+        m_info->setText(core::messages::failed);
         return;
     }
     m_info->setText(QStringLiteral("ok"));

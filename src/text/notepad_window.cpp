@@ -1,5 +1,6 @@
 #include "notepad_window.h"
 
+#include "core/messages.h"
 #include "text_box.h"
 #include "ui/controls.h"
 #include "ui/window.h"
@@ -9,9 +10,6 @@
 #include <QPushButton>
 
 namespace text {
-namespace {
-const QString kFailed = QStringLiteral("fel");
-}
 
 NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.data.notesFile())
 {
@@ -81,7 +79,7 @@ bool NotepadWindow::saveNotes()
     }
     m_format = *written;
     // The spare box is the user's otherwise: take back only the failure shown in it.
-    if (m_langd->text() == kFailed)
+    if (m_langd->text() == core::messages::failed)
         m_langd->clear();
     m_spara->hide();
     return true;
@@ -89,7 +87,7 @@ bool NotepadWindow::saveNotes()
 
 void NotepadWindow::fail()
 {
-    m_langd->setText(kFailed);
+    m_langd->setText(core::messages::failed);
 }
 
 } // namespace text

@@ -1,5 +1,6 @@
 #include "skriva_window.h"
 
+#include "core/messages.h"
 #include "text_box.h"
 #include "ui/controls.h"
 #include "ui/window.h"
@@ -89,13 +90,13 @@ void SkrivaWindow::openFile()
         break;
     case LoadResult::Status::NotText:
         // Refused whole: the text and the file it belongs to stay as they were.
-        m_label->setText(QStringLiteral("fel"));
+        m_label->setText(core::messages::failed);
         return;
     case LoadResult::Status::Missing:
     case LoadResult::Status::Unreadable:
         // No current file, so "spara" cannot write over a file that was not read.
         m_currentPath.clear();
-        m_label->setText(QStringLiteral("fel"));
+        m_label->setText(core::messages::failed);
         return;
     }
     m_currentPath = *path;
@@ -121,7 +122,7 @@ void SkrivaWindow::saveFileAs()
         return;
     if (path->isEmpty()) {
         m_currentPath.clear();
-        m_label->setText(QStringLiteral("fel"));
+        m_label->setText(core::messages::failed);
         return;
     }
     writeTo(*path);
@@ -131,7 +132,7 @@ bool SkrivaWindow::writeTo(const QString &path)
 {
     const auto written = saveTextFile(path, boxText(m_text), m_format);
     if (!written) {
-        m_label->setText(QStringLiteral("fel"));
+        m_label->setText(core::messages::failed);
         return false;
     }
     m_currentPath = path;

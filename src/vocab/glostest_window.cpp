@@ -1,5 +1,6 @@
 #include "glostest_window.h"
 
+#include "core/messages.h"
 #include "vocab_files.h"
 
 #include "core/number_text.h"
@@ -148,7 +149,7 @@ void GlostestWindow::checkAnswer()
         m_labraknare->setText(core::integerToText(int16_t(m_test.rightCount())));
     } else {
         ui::setTextColour(m_info, 0x000080);
-        m_info->setText(QStringLiteral("fel"));
+        m_info->setText(core::messages::failed);
         m_labfel->setText(core::numberToText(m_test.wrongCount()));
     }
     m_txtsvar->clear();

@@ -1,5 +1,7 @@
 #include "outcome.h"
 
+#include "core/messages.h"
+
 namespace vocab {
 
 QString messageFor(Outcome outcome)
@@ -8,15 +10,15 @@ QString messageFor(Outcome outcome)
     case Outcome::Done:
         return {};
     case Outcome::NameRefused:
-        return QStringLiteral("välj annat namn");
+        return core::messages::nameRefused;
     case Outcome::Full:
-        return QStringLiteral("full");
+        return core::messages::full;
     case Outcome::NotStorable:
-        return QStringLiteral("kan inte sparas");
+        return core::messages::unstorable;
     case Outcome::FileDamaged:
-        return QStringLiteral("fel i filen");
+        return core::messages::damaged;
     case Outcome::Failed:
-        return QStringLiteral("fel");
+        return core::messages::failed;
     }
     return {};
 }
