@@ -20,7 +20,7 @@ ensure_packages() {
 
 # Packages the tests need beyond the build: clang and libFuzzer for the fuzz targets, and the
 # validators of the installed desktop files.
-test_packages=(clang-14 libfuzzer-14-dev desktop-file-utils appstream)
+test_packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev desktop-file-utils appstream)
 
 # configure DIR [cmake options...]: once, while DIR holds no build yet. The options of the first
 # configure stay, so every command that shares a folder configures it alike.

@@ -4,6 +4,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace core {
 namespace {
 std::function<bool(const QString &)> &writeFault()
@@ -34,12 +40,14 @@ bool saveFile(const QString &path, QByteArrayView bytes, std::optional<QFileDevi
         path, [bytes](const PieceWriter &write) { return write(bytes); }, newFileMode);
 }
 
-bool saveFileInPieces(const QString &path, const std::function<bool(const PieceWriter &write)> &produce,
+bool saveFileInPieces(const QString &path, const Producer &produce,
                       std::optional<QFileDevice::Permissions> newFileMode)
 {
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so each write reaches the kernel here and its count tells the truth; a
+    // buffered QSaveFile hides a failed flush inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const bool fault = writeFault() && writeFault()(path);
     const PieceWriter write = [&file, fault](QByteArrayView piece) {
@@ -47,16 +55,66 @@ bool saveFileInPieces(const QString &path, const std::function<bool(const PieceW
             file.write(piece.data(), piece.size() / 2);
             return false;
         }
-        return file.write(piece.data(), piece.size()) == piece.size();
+        return writeAll(file, piece);
     };
-    if (!produce(write) || fault) {
+    if (!produce(write) || fault || !syncData(file)) {
         file.cancelWriting();
         file.commit();
         return false;
     }
     if (!existed && newFileMode)
         file.setPermissions(*newFileMode);
-    return file.commit();
+    if (!file.commit())
+        return false;
+    return syncFolder(QFileInfo(path).absolutePath());
+}
+
+bool writeAll(QFileDevice &file, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+bool syncData(QFileDevice &file)
+{
+#ifdef Q_OS_UNIX
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::fdatasync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+#else
+    return file.flush();
+#endif
+}
+
+bool syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    // Some file systems cannot sync a folder (EINVAL); the rename is then as safe as they allow.
+    return rc == 0 || errno == EINVAL;
+#else
+    // Windows cannot open a folder for syncing; NTFS orders its metadata itself.
+    Q_UNUSED(folder);
+    return true;
+#endif
 }
 
 namespace testing {

@@ -6,7 +6,10 @@
 #include <functional>
 #include <optional>
 
-// Whole-file reads and atomic replacement. Every write of the program goes through saveFile.
+// Whole-file reads and atomic replacement. Every write of the program goes through this file:
+// each write's count is checked, the data is synced before the file takes its name, and the
+// folder is synced after, so a full disk, an I/O error or a power loss never leaves a
+// half-written or empty file where the old one was.
 namespace core {
 
 // nullopt when the file is missing, is not a plain file (a folder, a pipe, a device) or cannot
@@ -20,11 +23,20 @@ bool saveFile(const QString &path, QByteArrayView bytes,
 
 // Writes one piece; false once the write failed (the producer should stop then).
 using PieceWriter = std::function<bool(QByteArrayView piece)>;
+using Producer = std::function<bool(const PieceWriter &write)>;
 // The same for content made piece by piece, so a large file needs no second copy in memory:
 // `produce` writes the pieces and returns false when it cannot finish, which also leaves the
 // old file as it was.
-bool saveFileInPieces(const QString &path, const std::function<bool(const PieceWriter &write)> &produce,
+bool saveFileInPieces(const QString &path, const Producer &produce,
                       std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+
+// The building blocks, for changes that span several files (the journal).
+// Writes all of the bytes to a file opened unbuffered; false when the kernel stored fewer.
+bool writeAll(QFileDevice &file, QByteArrayView bytes);
+// Puts the file's data on disk; false when the sync failed (QSaveFile ignores that).
+bool syncData(QFileDevice &file);
+// Puts the folder's entries (a rename, a new name) on disk.
+bool syncFolder(const QString &folder);
 
 namespace testing {
 // Makes saveFile and saveFileInPieces fail, after writing part of the data to the temporary
