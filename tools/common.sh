@@ -3,7 +3,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsodium-dev libbenchmark-dev fonts-dejavu-core)
+# qt6-translations-l10n: Qt's own Swedish texts for the dialogs Qt draws.
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsodium-dev libbenchmark-dev fonts-dejavu-core
+          qt6-translations-l10n)
 
 ensure_packages() {
   local missing=() p

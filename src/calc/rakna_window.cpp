@@ -1,6 +1,7 @@
 #include "rakna_window.h"
 
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QPushButton>
@@ -23,6 +24,8 @@ RaknaWindow::RaknaWindow(const ui::AppContext &context) : m_context(context)
     auto *cmdovanlig =
         big("cmdovanlig", QStringLiteral("ovanliga knappen"), {2160, 1440, 2175, 1455}, 0x00FFFF);
     ui::setTabOrder({cmdypk, cmdcigg, cmdexit, cmdovanlig});
+    // No title bar, so no close box: Escape closes it.
+    ui::pressOnKey(this, Qt::Key_Escape, cmdexit);
 
     // The calculator is shown before the menu goes; the ypk window only after it has gone.
     connect(cmdcigg, &QPushButton::clicked, this, [this] {

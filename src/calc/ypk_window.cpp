@@ -1,7 +1,9 @@
 #include "ypk_window.h"
 
 #include "calculations.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -20,9 +22,13 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
         auto *l = ui::label(this, name, caption, r);
         ui::setTextColour(l, 0x000000);
         ui::setFont(l, u"Verdana", 8.25, true);
+        return l;
     };
-    const auto box = [this](const char *name, const QString &text, ui::Rect r) {
+    const auto box = [this](const char *name, const QString &text, ui::Rect r, QLabel *label) {
         auto *e = ui::lineEdit(this, name, text, r);
+        label->setBuddy(e);
+        // Enter computes, as "beräkna" does.
+        connect(e, &QLineEdit::returnPressed, this, &YpkWindow::calculate);
         ui::setBackground(e, 0x8000000E);
         ui::setFont(e, u"MS Sans Serif", 8.25);
         return e;
@@ -35,12 +41,12 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
         return l;
     };
 
-    heading("lab1", QStringLiteral("Procent halt %"), {360, 120, 855, 375});
-    heading("lab2", QStringLiteral("Mängd (cl)"), {1200, 120, 615, 495});
-    heading("lab3", QStringLiteral("Pris (kr)"), {1920, 120, 615, 495});
-    m_procent = box("procent", QStringLiteral("5.3"), {360, 600, 735, 285});
-    m_mangd = box("mangd", QStringLiteral("50"), {1080, 600, 735, 285});
-    m_pris = box("pris", QStringLiteral("10"), {1800, 600, 735, 285});
+    auto *lab1 = heading("lab1", QStringLiteral("Procent halt %"), {360, 120, 855, 375});
+    auto *lab2 = heading("lab2", QStringLiteral("Mängd (cl)"), {1200, 120, 615, 495});
+    auto *lab3 = heading("lab3", QStringLiteral("Pris (kr)"), {1920, 120, 615, 495});
+    m_procent = box("procent", QStringLiteral("5.3"), {360, 600, 735, 285}, lab1);
+    m_mangd = box("mangd", QStringLiteral("50"), {1080, 600, 735, 285}, lab2);
+    m_pris = box("pris", QStringLiteral("10"), {1800, 600, 735, 285}, lab3);
     auto *command1 = ui::button(this, "Command1", QStringLiteral("beräkna"), {1080, 960, 735, 255});
     ui::setFont(command1, u"MS Sans Serif", 8.25);
     result("Label3", QStringLiteral("ypk-faktor:"), {360, 1320, 1335, 255}, true);
@@ -58,7 +64,15 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
     // No font of its own: it shows the window's.
     auto *cmdexit = ui::button(this, "cmdexit", QStringLiteral("bye"), {2280, 3360, 735, 615}, 0x0000FF);
 
+    ui::nameControls(this, {
+                               {"procent", "procent alkohol"},
+                               {"mangd", "mängd i cl"},
+                               {"pris", "pris i kr"},
+                           });
+
     ui::setTabOrder({m_procent, m_mangd, m_pris, command1, cmdexit});
+    // No title bar, so no close box: Escape presses "bye".
+    ui::pressOnKey(this, Qt::Key_Escape, cmdexit);
 
     connect(command1, &QPushButton::clicked, this, &YpkWindow::calculate);
     connect(cmdexit, &QPushButton::clicked, this, [this] {
@@ -70,8 +84,8 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
 void YpkWindow::calculate()
 {
     // The spirit amount first, then the factor, each from a fresh reading of the boxes.
-    m_utr2->setText(spiritCentilitresText(m_procent->text(), m_mangd->text()));
-    m_utr1->setText(ypkFactorText(m_procent->text(), m_mangd->text(), m_pris->text()));
+    ui::showMessage(m_utr2, spiritCentilitresText(m_procent->text(), m_mangd->text()));
+    ui::showMessage(m_utr1, ypkFactorText(m_procent->text(), m_mangd->text(), m_pris->text()));
 }
 
 } // namespace calc

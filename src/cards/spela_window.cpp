@@ -1,6 +1,7 @@
 #include "spela_window.h"
 
 #include "suit_pictures.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -148,6 +149,19 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
     m_putput->hide();
     m_namn->hide();
 
+    ui::nameControls(this, {
+                               {"namn", "ditt namn till highscore"},
+                               {"List1", "dragna kort"},
+                               {"Text1", "kort kvar i leken"},
+                           });
+    // The table is ten loose labels; a screen reader reads it as five rows of place, name and
+    // points, from the labels' descriptions and the whole table on its heading.
+    for (int i = 0; i < kHighScoreSlots; ++i) {
+        const QString place = QString::number(i / 2 + 1);
+        m_scoreLabels[i]->setAccessibleDescription(i % 2 == 0 ? QStringLiteral("plats ") + place
+                                                              : QStringLiteral("poäng, plats ") + place);
+    }
+
     // The name entry follows "dra" when shown.
     ui::setTabOrder({dra, m_namn, m_putput, kvitt, m_more, less, m_cardsLeft, blanda, m_list, back});
 
@@ -216,7 +230,7 @@ void SpelaWindow::showGame()
     if (m_cardsLeft->text() != m_game.cardsLeft())
         m_cardsLeft->setText(m_game.cardsLeft());
     m_money->setText(m_game.money());
-    m_card->setText(m_game.cardCaption());
+    ui::showMessage(m_card, m_game.cardCaption());
     m_verdict->setText(verdictText(m_game.verdict()));
     ui::setBackground(m_verdict, verdictColour(m_game.verdict()));
     for (int s = 0; s < 4; ++s)
@@ -232,9 +246,18 @@ void SpelaWindow::showGame()
 
 void SpelaWindow::showHighScores()
 {
+    QStringList rows;
     for (int i = 0; i < kHighScoreSlots; ++i)
         m_scoreLabels[i]->setText(m_table.slots()[i].toText());
-    m_heading->setText(noticeText(m_table.notice()));
+    for (int row = 0; row < kHighScoreSlots / 2; ++row) {
+        const QString name = m_table.slots()[2 * row].toText();
+        const QString score = m_table.slots()[2 * row + 1].toText();
+        rows << QString::number(row + 1) + QStringLiteral(": ") +
+                    (name.isEmpty() && score.isEmpty() ? QStringLiteral("tom")
+                                                       : name + QStringLiteral(", ") + score + QStringLiteral(" poäng"));
+    }
+    m_heading->setAccessibleDescription(QStringLiteral("fem bästa. ") + rows.join(QStringLiteral(". ")));
+    ui::showMessage(m_heading, noticeText(m_table.notice()));
 }
 
 } // namespace cards

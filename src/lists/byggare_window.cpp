@@ -1,6 +1,8 @@
 #include "byggare_window.h"
 
+#include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -50,6 +52,23 @@ ByggareWindow::ByggareWindow(const ui::AppContext &context) :
     ui::setBackground(m_info, 0xFFC0FF);
     auto *avsluta = fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5640, 4440, 855, 375}, 0x0000FF);
 
+    // The two sides' buttons share captions; their names say which list they act on. The lists
+    // take their headings' words as names (Qt ties no label to a list).
+    ui::nameControls(this, {
+                               {"lstbygg", "Skola"},
+                               {"cmddel", "delete, Skola"},
+                               {"cmdadd", "add, Skola"},
+                               {"cmdmove", "flytta till Annat"},
+                               {"txtsak", "ny sak i Skola"},
+                               {"lstbygg2", "Annat"},
+                               {"cmdmove2", "flytta till Skola"},
+                               {"cmddel2", "delete, Annat"},
+                               {"cmdadd2", "add, Annat"},
+                               {"txtsak2", "ny sak i Annat"},
+                           });
+    ui::chooseWithArrows(lstbygg);
+    ui::chooseWithArrows(lstbygg2);
+
     m_controls = {Controls{lstbygg, txtsak}, Controls{lstbygg2, txtsak2}};
     ui::setTabOrder(
         {lstbygg, cmddel, txtsak, cmdadd, txtsak2, cmdadd2, avsluta, cmddel2, lstbygg2, cmdmove2, cmdmove});
@@ -66,7 +85,7 @@ ByggareWindow::ByggareWindow(const ui::AppContext &context) :
 
     // Load
     if (auto message = m_organiser.load())
-        m_info->setText(*message);
+        ui::showMessage(m_info, *message);
     showLists();
 }
 
@@ -90,7 +109,7 @@ void ByggareWindow::showLists()
 void ByggareWindow::apply(const Outcome &outcome)
 {
     if (outcome.message)
-        m_info->setText(*outcome.message);
+        ui::showMessage(m_info, *outcome.message);
     if (outcome.reloaded)
         showLists();
 }
@@ -103,7 +122,7 @@ void ByggareWindow::add(Side side)
     if (outcome.added) {
         c.list->addItem(m_organiser.list(side).rows().constLast());
         c.box->clear();
-        c.box->setFocus();
+        ui::focusControl(c.box);
     }
 }
 

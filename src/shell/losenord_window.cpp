@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "password_scrambler.h"
 #include "password_store.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/focus.h"
 #include "ui/window.h"
@@ -47,6 +48,7 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
         ui::setPasswordMask(edit);
         ui::setFont(edit, u"Symbol", 8.25);
         auto *mark = whiteOnBlack(this, b.label, QString::fromLatin1(b.caption), {1200, b.y, 375, 255});
+        mark->setBuddy(edit);
         // Entering a box empties it and marks its label red until the focus leaves.
         focus->onGotFocus(edit, [edit, mark] {
             edit->clear();
@@ -64,6 +66,12 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
     auto *avsluta = ui::button(this, "avsluta", QStringLiteral("avsluta"), {600, 1560, 975, 255}, 0x0000C0);
     ui::setFont(avsluta, u"Fixedsys", 9);
 
+    ui::nameControls(this, {
+                               {"prev", "gammalt lösenord"},
+                               {"new1", "nytt lösenord"},
+                               {"new2", "nytt lösenord igen"},
+                           });
+
     ui::setTabOrder({m_prev, m_new1, m_new2, byt, avsluta});
     connect(byt, &QPushButton::clicked, this, &LosenordWindow::change);
     connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
@@ -71,7 +79,7 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
 
 void LosenordWindow::change()
 {
-    const auto fail = [this] { m_info->setText(core::messages::failed); };
+    const auto fail = [this] { ui::showMessage(m_info, core::messages::failed); };
     if (!scrambleInPlace(m_prev))
         return fail();
     const QString path = m_context.data.passwordFile();
@@ -79,7 +87,7 @@ void LosenordWindow::change()
         return fail();
     if (!scrambleInPlace(m_new1) || !storePassword(path, m_new1->text()))
         return fail();
-    m_info->setText(QStringLiteral("ok"));
+    ui::showMessage(m_info, QStringLiteral("ok"));
 }
 
 } // namespace shell

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "password_scrambler.h"
 #include "password_store.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -68,6 +69,8 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
         ui::button(this, "cmdavsluta", QStringLiteral("avsluta"), {4080, 5040, 1095, 255}, 0x0000C0);
     ui::setFont(avsluta, u"Fixedsys", 9);
 
+    ui::nameControls(this, {{"txtpass", "ditt lösenord"}});
+
     ui::setTabOrder({m_pass, ok, buttons[0], buttons[1], buttons[2], avsluta, buttons[3], buttons[4],
                      buttons[5], buttons[6]});
 
@@ -77,17 +80,17 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
 
 void StartWindow::showSetupFailure()
 {
-    m_info->setText(core::messages::failed);
+    ui::showMessage(m_info, core::messages::failed);
 }
 
 void StartWindow::checkPassword()
 {
     if (!scrambleInPlace(m_pass) ||
         shell::checkPassword(m_context.data.passwordFile(), m_pass->text()) != PasswordCheck::Match) {
-        m_info->setText(core::messages::failed);
+        ui::showMessage(m_info, core::messages::failed);
         return;
     }
-    m_info->setText(QStringLiteral("ok"));
+    ui::showMessage(m_info, QStringLiteral("ok"));
     m_pass->clear();
     for (QPushButton *b : m_menu)
         b->show();

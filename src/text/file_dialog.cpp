@@ -26,7 +26,13 @@ std::optional<QString> DesktopFileDialog::run(bool save)
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(m_fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // When a dialog closes the desktop may hand the keyboard to another of the program's windows.
+    if (m_parent) {
+        m_parent->raise();
+        m_parent->activateWindow();
+    }
+    if (!accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     // The next use starts where this one ended.

@@ -2,7 +2,9 @@
 
 #include "core/messages.h"
 #include "text_box.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QLineEdit>
@@ -29,6 +31,11 @@ NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.dat
 
     m_langd = ui::lineEdit(this, "txtlangd", QString(), {960, 5280, 615, 285});
 
+    ui::nameControls(this, {
+                               {"text", "anteckningar"},
+                               {"txtlangd", "meddelande"},
+                           });
+
     ui::setTabOrder({m_text, m_spara, avsluta, m_langd});
 
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
@@ -40,6 +47,10 @@ NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.dat
         if (saveNotes())
             close();
     });
+
+    // Saves where "spara" and "bye" would (not a notes file that could not be read); the window
+    // stays open.
+    ui::onKey(this, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveNotes(); });
 
     loadNotes();
 }
@@ -87,7 +98,7 @@ bool NotepadWindow::saveNotes()
 
 void NotepadWindow::fail()
 {
-    m_langd->setText(core::messages::failed);
+    ui::showMessage(m_langd, core::messages::failed);
 }
 
 } // namespace text

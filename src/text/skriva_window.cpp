@@ -2,7 +2,9 @@
 
 #include "core/messages.h"
 #include "text_box.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -49,7 +51,20 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog) : m_dialog(std::m
     info->setAttribute(Qt::WA_TransparentForMouseEvents);
     info->lower();
 
+    ui::nameControls(this, {{"text", "texten"}});
+
     ui::setTabOrder({m_text, sparaSom, avsluta, oppna, m_save, ny});
+    // Each key does what its button does, where the button is there to press; Ctrl+S is "spara
+    // som" while there is no file.
+    ui::onKey(this, QKeySequence(Qt::CTRL | Qt::Key_S), [this, sparaSom] {
+        if (m_save->isVisible() && m_save->isEnabled())
+            m_save->click();
+        else if (sparaSom->isVisible() && sparaSom->isEnabled())
+            sparaSom->click();
+    });
+    ui::pressOnKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), sparaSom);
+    ui::pressOnKey(this, QKeySequence(Qt::CTRL | Qt::Key_O), oppna);
+    ui::pressOnKey(this, QKeySequence(Qt::CTRL | Qt::Key_N), ny);
 
     connect(ny, &QPushButton::clicked, this, &SkrivaWindow::newText);
     connect(oppna, &QPushButton::clicked, this, &SkrivaWindow::openFile);
@@ -90,13 +105,13 @@ void SkrivaWindow::openFile()
         break;
     case LoadResult::Status::NotText:
         // Refused whole: the text and the file it belongs to stay as they were.
-        m_label->setText(core::messages::failed);
+        ui::showMessage(m_label, core::messages::failed);
         return;
     case LoadResult::Status::Missing:
     case LoadResult::Status::Unreadable:
         // No current file, so "spara" cannot write over a file that was not read.
         m_currentPath.clear();
-        m_label->setText(core::messages::failed);
+        ui::showMessage(m_label, core::messages::failed);
         return;
     }
     m_currentPath = *path;
@@ -122,7 +137,7 @@ void SkrivaWindow::saveFileAs()
         return;
     if (path->isEmpty()) {
         m_currentPath.clear();
-        m_label->setText(core::messages::failed);
+        ui::showMessage(m_label, core::messages::failed);
         return;
     }
     writeTo(*path);
@@ -132,7 +147,7 @@ bool SkrivaWindow::writeTo(const QString &path)
 {
     const auto written = saveTextFile(path, boxText(m_text), m_format);
     if (!written) {
-        m_label->setText(core::messages::failed);
+        ui::showMessage(m_label, core::messages::failed);
         return false;
     }
     m_currentPath = path;

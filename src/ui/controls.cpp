@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "keyboard.h"
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 
 namespace ui {
 namespace {
+const char *const kInitialText = "kovraInitialText";
+
 template <typename W> W *make(QWidget *parent, const char *name, Rect r)
 {
     auto *w = new W(parent);
@@ -30,6 +34,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, R
     auto *b = make<QPushButton>(parent, name, r);
     b->setText(caption);
     b->setAutoDefault(false);
+    pressOnEnter(b);
     return b;
 }
 
@@ -44,6 +49,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, Rect
 {
     auto *e = make<QLineEdit>(parent, name, r);
     e->setText(text);
+    e->setProperty(kInitialText, text);
     return e;
 }
 
@@ -53,6 +59,7 @@ QPlainTextEdit *textBox(QWidget *parent, const char *name, const QString &text, 
     e->setPlainText(text);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leaveWithCtrlTab(e);
     return e;
 }
 
@@ -102,6 +109,21 @@ QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r)
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setFocusPolicy(Qt::NoFocus);
     return l;
+}
+
+void selectInitialText(QWidget *control)
+{
+    // Qt selects a box's text only when the focus comes by Tab; a selection made here stays when
+    // the focus arrives later, with the window's activation.
+    auto *box = qobject_cast<QLineEdit *>(control);
+    if (box && box->property(kInitialText).isValid() && box->text() == box->property(kInitialText).toString())
+        box->selectAll();
+}
+
+void focusControl(QWidget *control)
+{
+    control->setFocus(Qt::OtherFocusReason);
+    selectInitialText(control);
 }
 
 void setBorder(QLabel *label)

@@ -37,6 +37,11 @@ QListWidget *listBox(QWidget *parent, const char *name, Rect r);
 QRadioButton *option(QWidget *parent, QButtonGroup *group, const char *name, const QString &caption, Rect r);
 QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r);
 
+// Where the window itself puts the focus. A text box that still holds the text it was made with
+// has that text selected, so typing replaces it.
+void focusControl(QWidget *control);
+void selectInitialText(QWidget *control);
+
 void setBorder(QLabel *label); // single-line border
 void place(QWidget *control, Rect r);
 

@@ -1,5 +1,6 @@
 #include "focus.h"
 
+#include "controls.h"
 #include "window.h"
 
 #include <QEvent>
@@ -72,6 +73,7 @@ void FocusEvents::focusFirst()
     for (QWidget *w : tabOrderWidgets(m_window)) {
         if (w->isVisible() && w->isEnabled()) {
             w->setFocus(Qt::TabFocusReason);
+            selectInitialText(w);
             // An active window has sent FocusIn already; an inactive one sends it on activation.
             if (m_current != w)
                 entered(w);

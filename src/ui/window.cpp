@@ -1,11 +1,15 @@
 #include "window.h"
 
+#include "accessibility.h"
+
 #include <QWidget>
 
 namespace ui {
 
 void setupWindow(QWidget *window, const WindowSpec &spec)
 {
+    // Before anything a screen reader could be told about the window.
+    markAsWindow(window);
     window->setObjectName(QString::fromLatin1(spec.form));
     window->setWindowTitle(spec.title);
 

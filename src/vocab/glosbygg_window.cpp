@@ -1,6 +1,8 @@
 #include "glosbygg_window.h"
 
+#include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -68,6 +70,18 @@ GlosbyggWindow::GlosbyggWindow(const ui::AppContext &context) :
     for (QWidget *w : std::initializer_list<QWidget *>{m_txtglosa, m_txtsvar, m_add, m_spara, m_txtnamn, ny})
         w->raise();
 
+    ui::nameControls(this, {
+                               {"listfiler", "sparade listor"},
+                               {"txtnamn", "namn på ny lista"},
+                               {"txtglosa", "ny glosa"},
+                               {"txtsvar", "nytt svar"},
+                               {"listglosa", "glosor i listan"},
+                               {"listsvar", "svar i listan"},
+                               {"avsluta", "stäng"},
+                               {"tillbaka", "mörkröd knapp, gör inget"},
+                           });
+    ui::chooseWithArrows(m_listfiler);
+
     ui::setTabOrder({m_txtglosa, m_txtsvar, m_add, m_spara, m_listglosa, m_listsvar, m_tillbaka, m_listfiler,
                      m_txtnamn, ny, taBort, oppna, testaglosa, avsluta});
 
@@ -75,7 +89,7 @@ GlosbyggWindow::GlosbyggWindow(const ui::AppContext &context) :
     connect(m_add, &QPushButton::clicked, this, &GlosbyggWindow::addWord);
     connect(m_spara, &QPushButton::clicked, this, &GlosbyggWindow::saveList);
     connect(testaglosa, &QPushButton::clicked, this,
-            [this] { m_info->setText(QStringLiteral("Sorry, försök i en annan version")); });
+            [this] { ui::showMessage(m_info, QStringLiteral("Sorry, försök i en annan version")); });
     connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
 
     load();
@@ -89,7 +103,7 @@ void GlosbyggWindow::paintEvent(QPaintEvent *)
 
 void GlosbyggWindow::showMessage(Outcome outcome)
 {
-    m_info->setText(messageFor(outcome));
+    ui::showMessage(m_info, messageFor(outcome));
 }
 
 void GlosbyggWindow::load()
@@ -130,7 +144,7 @@ void GlosbyggWindow::addWord()
     m_listsvar->addItem(m_txtsvar->text());
     m_txtglosa->clear();
     m_txtsvar->clear();
-    m_txtglosa->setFocus();
+    ui::focusControl(m_txtglosa);
     m_spara->show();
     // A refusal of an earlier add no longer applies.
     const QString shown = m_info->text();
@@ -143,9 +157,9 @@ void GlosbyggWindow::saveList()
     const Outcome outcome = m_builder.save();
     if (outcome != Outcome::Done)
         return showMessage(outcome);
-    m_txtglosa->setFocus();
+    ui::focusControl(m_txtglosa);
     m_spara->hide();
-    m_info->setText(QStringLiteral("sparade: ") + m_builder.listName());
+    ui::showMessage(m_info, QStringLiteral("sparade: ") + m_builder.listName());
 }
 
 } // namespace vocab

@@ -1,6 +1,7 @@
 #include "glosor_window.h"
 
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QPushButton>
@@ -21,6 +22,8 @@ GlosorWindow::GlosorWindow(const ui::AppContext &context) : m_context(context)
     auto *test = menuButton("cmdtest", QStringLiteral("Testa glosor"), 480, 0x00C000);
     auto *bye = menuButton("Command1", QStringLiteral("bye"), 960, 0x0000FF);
     ui::setTabOrder({test, bygg, bye});
+    // No title bar, so no close box: Escape closes it.
+    ui::pressOnKey(this, Qt::Key_Escape, bye);
 
     const auto open = [this](const QString &form) {
         m_context.windows.show(form);

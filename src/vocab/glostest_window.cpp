@@ -4,7 +4,9 @@
 #include "vocab_files.h"
 
 #include "core/number_text.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -61,6 +63,14 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
             w->hide();
     }
 
+    ui::nameControls(this, {
+                               {"listfiler", "listor att testa"},
+                               {"oppna", "ok, testa listan"},
+                               {"txtsvar", "svar"},
+                               {"ratta", "ok, rätta svaret"},
+                           });
+    ui::chooseWithArrows(m_listfiler);
+
     ui::setTabOrder({m_listfiler, m_oppna, m_txtsvar, m_ratta, avbryt, avsluta});
 
     connect(m_oppna, &QPushButton::clicked, this, &GlostestWindow::openList);
@@ -91,7 +101,7 @@ void GlostestWindow::showChoiceMessage(Outcome outcome)
         m_infoBeforeMessage = InfoState{m_info->text(), m_info->palette()};
     ui::place(m_info, kChoiceInfoPlace);
     ui::setTextColour(m_info, 0xFFFFFF);
-    m_info->setText(messageFor(outcome));
+    ui::showMessage(m_info, messageFor(outcome));
     m_info->raise();
     m_info->show();
 }
@@ -124,7 +134,7 @@ void GlostestWindow::openList()
     m_labfel->setText(QStringLiteral("0"));
     m_labraknare->setText(QStringLiteral("0"));
     m_labantalglosor->setText(QStringLiteral("/ ") + core::numberToSignedText(list->count()));
-    m_txtsvar->setFocus();
+    ui::focusControl(m_txtsvar);
     m_test.start(std::move(*list));
     showWordOrEnd();
 }
@@ -132,7 +142,7 @@ void GlostestWindow::openList()
 void GlostestWindow::showWordOrEnd()
 {
     if (m_test.isOver()) {
-        m_info->setText(QStringLiteral("Alla glosor klara"));
+        ui::showMessage(m_info, QStringLiteral("Alla glosor klara"));
         m_ratta->hide();
         return;
     }
@@ -145,15 +155,17 @@ void GlostestWindow::checkAnswer()
         return;
     if (m_test.answer(m_txtsvar->text())) {
         ui::setTextColour(m_info, 0x004000);
-        m_info->setText(QStringLiteral("rätt"));
+        ui::showMessage(m_info, QStringLiteral("rätt"));
+        // Spoken as the verdict it is, like "fel".
+        ui::announce(m_info);
         m_labraknare->setText(core::integerToText(int16_t(m_test.rightCount())));
     } else {
         ui::setTextColour(m_info, 0x000080);
-        m_info->setText(core::messages::failed);
+        ui::showMessage(m_info, core::messages::failed);
         m_labfel->setText(core::numberToText(m_test.wrongCount()));
     }
     m_txtsvar->clear();
-    m_txtsvar->setFocus();
+    ui::focusControl(m_txtsvar);
     m_forrasvar->setText(m_test.previousAnswer().toText());
     showWordOrEnd();
 }
@@ -164,7 +176,7 @@ void GlostestWindow::showListChoice()
         w->show();
     for (QWidget *w : m_testControls)
         w->hide();
-    m_listfiler->setFocus();
+    ui::focusControl(m_listfiler);
 }
 
 } // namespace vocab

@@ -52,6 +52,7 @@ class FileDialogTest : public QObject
 private Q_SLOTS:
     void presetsAndCancel();
     void savedNameGetsSuffixAndIsRemembered();
+    void keyboardGoesBackToTheEditor();
 };
 
 void FileDialogTest::presetsAndCancel()
@@ -110,6 +111,28 @@ void FileDialogTest::savedNameGetsSuffixAndIsRemembered()
     QCOMPARE(dialog.openFileName(), std::nullopt);
     QCOMPARE(next.folder, sub);
     QCOMPARE(next.file, sub + QStringLiteral("/brev.txt"));
+}
+
+// Another of the program's windows, opened after the editor, must not take the keyboard when the
+// dialog closes.
+void FileDialogTest::keyboardGoesBackToTheEditor()
+{
+    QTemporaryDir dir;
+    QWidget editor;
+    QWidget other;
+    editor.show();
+    other.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    text::DesktopFileDialog dialog(&editor, dir.path());
+    for (bool save : {false, true}) {
+        whenShown([&](QFileDialog *d) {
+            other.activateWindow();
+            d->reject();
+        });
+        QCOMPARE(save ? dialog.saveFileName() : dialog.openFileName(), std::nullopt);
+        QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    }
 }
 
 QTEST_MAIN(FileDialogTest)
