@@ -13,14 +13,6 @@
 namespace lists {
 namespace {
 
-QPushButton *fixedsysButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r,
-                            ui::Colour bg)
-{
-    auto *b = ui::button(parent, name, caption, r, bg);
-    ui::setFont(b, u"Fixedsys", 9);
-    return b;
-}
-
 QLabel *heading(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
 {
     return ui::fixedsysLabel(parent, name, caption, r, 0x000000, 0x8000000E);
@@ -37,20 +29,25 @@ ByggareWindow::ByggareWindow(const ui::AppContext &context) :
 
     heading(this, "Label1", QStringLiteral("Skola:"), {0, 0, 720, 225});
     auto *lstbygg = ui::listBox(this, "lstbygg", {0, 240, 3255, 3570});
-    auto *cmddel = fixedsysButton(this, "cmddel", QStringLiteral("delete"), {0, 3840, 855, 255}, 0x0000FF);
-    auto *cmdadd = fixedsysButton(this, "cmdadd", QStringLiteral("add"), {840, 3840, 495, 255}, 0x008000);
-    auto *cmdmove = fixedsysButton(this, "cmdmove", QStringLiteral(">"), {2880, 3840, 255, 255}, 0x00FF00);
+    auto *cmddel =
+        ui::fixedsysButton(this, "cmddel", QStringLiteral("delete"), {0, 3840, 855, 255}, 0x0000FF);
+    auto *cmdadd = ui::fixedsysButton(this, "cmdadd", QStringLiteral("add"), {840, 3840, 495, 255}, 0x008000);
+    auto *cmdmove =
+        ui::fixedsysButton(this, "cmdmove", QStringLiteral(">"), {2880, 3840, 255, 255}, 0x00FF00);
     auto *txtsak = ui::lineEdit(this, "txtsak", QString(), {0, 4080, 3255, 285});
     heading(this, "Label2", QStringLiteral("Annat:"), {3240, 0, 720, 225});
     auto *lstbygg2 = ui::listBox(this, "lstbygg2", {3240, 240, 3255, 3570});
-    auto *cmdmove2 = fixedsysButton(this, "cmdmove2", QStringLiteral("<"), {3360, 3840, 255, 255}, 0x00FF00);
+    auto *cmdmove2 =
+        ui::fixedsysButton(this, "cmdmove2", QStringLiteral("<"), {3360, 3840, 255, 255}, 0x00FF00);
     auto *cmddel2 =
-        fixedsysButton(this, "cmddel2", QStringLiteral("delete"), {3600, 3840, 855, 255}, 0x0000FF);
-    auto *cmdadd2 = fixedsysButton(this, "cmdadd2", QStringLiteral("add"), {4440, 3840, 495, 255}, 0x008000);
+        ui::fixedsysButton(this, "cmddel2", QStringLiteral("delete"), {3600, 3840, 855, 255}, 0x0000FF);
+    auto *cmdadd2 =
+        ui::fixedsysButton(this, "cmdadd2", QStringLiteral("add"), {4440, 3840, 495, 255}, 0x008000);
     auto *txtsak2 = ui::lineEdit(this, "txtsak2", QString(), {3240, 4080, 3255, 285});
     m_info = ui::label(this, "info", QString(), {840, 4680, 1455, 495});
     ui::setBackground(m_info, 0xFFC0FF);
-    auto *avsluta = fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5640, 4440, 855, 375}, 0x0000FF);
+    auto *avsluta =
+        ui::fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5640, 4440, 855, 375}, 0x0000FF);
 
     // The two sides' buttons share captions; their names say which list they act on. The lists
     // take their headings' words as names (Qt ties no label to a list).

@@ -13,20 +13,13 @@
 #include <QPushButton>
 
 namespace shell {
-namespace {
-QLabel *whiteOnBlack(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
-{
-    return ui::fixedsysLabel(parent, name, caption, r, 0x000000, 0xFFFFFF);
-}
-} // namespace
-
 LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(context)
 {
     ui::setupWindow(this, {"losenord", QStringLiteral("ändra lösenord"), 1710, 1935, std::nullopt, 0x000000,
                            ui::Border::FixedSingle});
     auto *focus = new ui::FocusEvents(this);
 
-    m_info = whiteOnBlack(this, "info", QStringLiteral("byta lösenord"), {0, 0, 1575, 375});
+    m_info = ui::whiteOnBlackLabel(this, "info", QStringLiteral("byta lösenord"), {0, 0, 1575, 375});
 
     struct Box
     {
@@ -47,7 +40,8 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
         auto *edit = ui::lineEdit(this, b.name, QString::fromUtf8(b.text), {0, b.y, 1095, 285});
         ui::setPasswordMask(edit);
         ui::setFont(edit, u"Symbol", 8.25);
-        auto *mark = whiteOnBlack(this, b.label, QString::fromLatin1(b.caption), {1200, b.y, 375, 255});
+        auto *mark =
+            ui::whiteOnBlackLabel(this, b.label, QString::fromLatin1(b.caption), {1200, b.y, 375, 255});
         mark->setBuddy(edit);
         // Entering a box empties it and marks its label red until the focus leaves.
         focus->onGotFocus(edit, [edit, mark] {
@@ -61,10 +55,9 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
     m_new1 = edits[1];
     m_new2 = edits[2];
 
-    auto *byt = ui::button(this, "byt", QStringLiteral("byt"), {0, 1200, 615, 375}, 0x008000);
-    ui::setFont(byt, u"Fixedsys", 9);
-    auto *avsluta = ui::button(this, "avsluta", QStringLiteral("avsluta"), {600, 1560, 975, 255}, 0x0000C0);
-    ui::setFont(avsluta, u"Fixedsys", 9);
+    auto *byt = ui::fixedsysButton(this, "byt", QStringLiteral("byt"), {0, 1200, 615, 375}, 0x008000);
+    auto *avsluta =
+        ui::fixedsysButton(this, "avsluta", QStringLiteral("avsluta"), {600, 1560, 975, 255}, 0x0000C0);
 
     ui::nameControls(this, {
                                {"prev", "gammalt lösenord"},

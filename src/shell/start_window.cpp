@@ -19,10 +19,7 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
     ui::setupWindow(this, {"start", QStringLiteral("kovra >< harvlund"), 5460, 5565, QPoint(45, 330),
                            0x80000012, ui::Border::FixedSingle});
 
-    auto *titel = ui::label(this, "titel", QStringLiteral("kovra >< harvlund"), {360, 240, 4815, 495});
-    ui::setBackground(titel, 0x000000);
-    ui::setTextColour(titel, 0xFFFFFF);
-    ui::setFont(titel, u"Fixedsys", 18);
+    ui::whiteOnBlackLabel(this, "titel", QStringLiteral("kovra >< harvlund"), {360, 240, 4815, 495}, 18);
 
     m_pass = ui::lineEdit(this, "txtpass", QString(), {120, 3360, 1215, 285});
     ui::setPasswordMask(m_pass);
@@ -30,10 +27,7 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
 
     auto *ok = ui::button(this, "cmdpass", QStringLiteral("ok"), {1320, 3360, 615, 315});
 
-    m_info = ui::label(this, "info", QStringLiteral("password needed.."), {120, 3720, 1215, 615});
-    ui::setBackground(m_info, 0x000000);
-    ui::setTextColour(m_info, 0xFFFFFF);
-    ui::setFont(m_info, u"Fixedsys", 9);
+    m_info = ui::whiteOnBlackLabel(this, "info", QStringLiteral("password needed.."), {120, 3720, 1215, 615});
 
     struct Menu
     {
@@ -55,8 +49,8 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
     std::array<QPushButton *, 7> buttons{};
     for (size_t i = 0; i < std::size(menus); ++i) {
         const Menu &m = menus[i];
-        auto *b = ui::button(this, m.name, QString::fromUtf8(m.caption), {4080, m.y, 1095, 375}, m.colour);
-        ui::setFont(b, u"Fixedsys", 9);
+        auto *b =
+            ui::fixedsysButton(this, m.name, QString::fromUtf8(m.caption), {4080, m.y, 1095, 375}, m.colour);
         b->hide();
         const QString form = QString::fromLatin1(m.form);
         connect(b, &QPushButton::clicked, this, [this, form] { m_context.windows.show(form); });
@@ -66,8 +60,7 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
     m_menu = {buttons[1], buttons[0], buttons[2], buttons[3], buttons[4], buttons[5], buttons[6]};
 
     auto *avsluta =
-        ui::button(this, "cmdavsluta", QStringLiteral("avsluta"), {4080, 5040, 1095, 255}, 0x0000C0);
-    ui::setFont(avsluta, u"Fixedsys", 9);
+        ui::fixedsysButton(this, "cmdavsluta", QStringLiteral("avsluta"), {4080, 5040, 1095, 255}, 0x0000C0);
 
     ui::nameControls(this, {{"txtpass", "ditt lösenord"}});
 

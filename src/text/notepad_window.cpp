@@ -22,12 +22,11 @@ NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.dat
     ui::setFont(m_text, u"Tahoma", 9);
     keepLineBreaksPlain(m_text);
 
-    m_spara = ui::button(this, "spara", QStringLiteral("spara"), {0, 6360, 2895, 255}, 0x00FF00);
-    ui::setFont(m_spara, u"Fixedsys", 9);
+    m_spara = ui::fixedsysButton(this, "spara", QStringLiteral("spara"), {0, 6360, 2895, 255}, 0x00FF00);
     m_spara->hide();
 
-    auto *avsluta = ui::button(this, "avsluta", QStringLiteral("bye"), {2880, 6360, 2895, 255}, 0x0000FF);
-    ui::setFont(avsluta, u"Fixedsys", 9);
+    auto *avsluta =
+        ui::fixedsysButton(this, "avsluta", QStringLiteral("bye"), {2880, 6360, 2895, 255}, 0x0000FF);
 
     m_langd = ui::lineEdit(this, "txtlangd", QString(), {960, 5280, 615, 285});
 

@@ -17,9 +17,7 @@ const QString kNewText = QStringLiteral("  ny text");
 
 QPushButton *whiteButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
 {
-    auto *b = ui::button(parent, name, caption, r, 0xFFFFFF);
-    ui::setFont(b, u"Fixedsys", 9);
-    return b;
+    return ui::fixedsysButton(parent, name, caption, r, 0xFFFFFF);
 }
 } // namespace
 
@@ -41,8 +39,8 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog) : m_dialog(std::m
     m_label = ui::label(this, "Label1", kNewText, {3000, 5280, 2055, 255});
     ui::setBackground(m_label, 0xFFFFFF);
 
-    auto *avsluta = ui::button(this, "avsluta", QStringLiteral("bye"), {5040, 5280, 495, 255}, 0x0000FF);
-    ui::setFont(avsluta, u"Fixedsys", 9);
+    auto *avsluta =
+        ui::fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5040, 5280, 495, 255}, 0x0000FF);
 
     // Empty and transparent; it lies across "spara" and Label1, so keep it beneath them and
     // out of the way of clicks.

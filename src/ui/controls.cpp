@@ -45,6 +45,13 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, R
     return b;
 }
 
+QPushButton *fixedsysButton(QWidget *parent, const char *name, const QString &caption, Rect r, Colour bg)
+{
+    auto *b = button(parent, name, caption, r, bg);
+    setFont(b, u"Fixedsys", 9);
+    return b;
+}
+
 QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, Rect r)
 {
     auto *e = make<QLineEdit>(parent, name, r);
@@ -74,14 +81,27 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, Rect r)
     return l;
 }
 
-QLabel *fixedsysLabel(QWidget *parent, const char *name, const QString &caption, Rect r, Colour background,
-                      Colour text)
+namespace {
+QLabel *colouredLabel(QWidget *parent, const char *name, const QString &caption, Rect r, Colour background,
+                      Colour text, double points)
 {
     auto *l = label(parent, name, caption, r);
     setBackground(l, background);
     setTextColour(l, text);
-    setFont(l, u"Fixedsys", 9);
+    setFont(l, u"Fixedsys", points);
     return l;
+}
+} // namespace
+
+QLabel *fixedsysLabel(QWidget *parent, const char *name, const QString &caption, Rect r, Colour background,
+                      Colour text)
+{
+    return colouredLabel(parent, name, caption, r, background, text, 9);
+}
+
+QLabel *whiteOnBlackLabel(QWidget *parent, const char *name, const QString &caption, Rect r, double points)
+{
+    return colouredLabel(parent, name, caption, r, 0x000000, 0xFFFFFF, points);
 }
 
 QListWidget *listBox(QWidget *parent, const char *name, Rect r)

@@ -26,6 +26,8 @@ struct Rect
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r);
 // A button that shows its background colour.
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, Rect r, Colour bg);
+// The same in the Fixedsys 9 caption most windows' buttons share.
+QPushButton *fixedsysButton(QWidget *parent, const char *name, const QString &caption, Rect r, Colour bg);
 QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, Rect r);
 QPlainTextEdit *textBox(QWidget *parent, const char *name, const QString &text, Rect r);
 // Labels take no focus, wrap within their size and are transparent until given a background.
@@ -33,6 +35,9 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, Rect r)
 // A label in the Fixedsys 9 look several windows share, on its own background.
 QLabel *fixedsysLabel(QWidget *parent, const char *name, const QString &caption, Rect r, Colour background,
                       Colour text);
+// White Fixedsys on black, as the launcher's and the password windows' labels are.
+QLabel *whiteOnBlackLabel(QWidget *parent, const char *name, const QString &caption, Rect r,
+                          double points = 9);
 QListWidget *listBox(QWidget *parent, const char *name, Rect r);
 QRadioButton *option(QWidget *parent, QButtonGroup *group, const char *name, const QString &caption, Rect r);
 QLabel *image(QWidget *parent, const char *name, const QPixmap &picture, Rect r);

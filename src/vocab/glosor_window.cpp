@@ -14,9 +14,7 @@ GlosorWindow::GlosorWindow(const ui::AppContext &context) : m_context(context)
                            ui::Border::None, false});
 
     const auto menuButton = [this](const char *name, const QString &caption, int y, ui::Colour colour) {
-        auto *b = ui::button(this, name, caption, {0, y, 4215, 495}, colour);
-        ui::setFont(b, u"Fixedsys", 9);
-        return b;
+        return ui::fixedsysButton(this, name, caption, {0, y, 4215, 495}, colour);
     };
     auto *bygg = menuButton("cmdbygg", QStringLiteral("Bygg glosor"), 0, 0x008000);
     auto *test = menuButton("cmdtest", QStringLiteral("Testa glosor"), 480, 0x00C000);

@@ -16,18 +16,6 @@
 
 namespace vocab {
 namespace {
-QLabel *whiteOnBlack(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
-{
-    return ui::fixedsysLabel(parent, name, caption, r, 0x000000, 0xFFFFFF);
-}
-
-QPushButton *colouredButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r,
-                            ui::Colour colour)
-{
-    auto *b = ui::button(parent, name, caption, r, colour);
-    ui::setFont(b, u"Fixedsys", 9);
-    return b;
-}
 
 constexpr ui::Rect kInfoPlace{480, 1080, 1695, 735};
 // In the choice stage the message stands beside the list instead of over it.
@@ -39,21 +27,24 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
     ui::setupWindow(this, {"glostest", QStringLiteral("glostest"), 5040, 3975, std::nullopt, 0x000000});
 
     m_listfiler = ui::listBox(this, "listfiler", {600, 840, 1335, 1815});
-    m_oppna = colouredButton(this, "oppna", QStringLiteral("ok"), {2160, 2040, 375, 375}, 0x00FFFF);
-    auto *avsluta = colouredButton(this, "avsluta", QStringLiteral("Bye"), {0, 3600, 495, 375}, 0x0000FF);
-    auto *avbryt = colouredButton(this, "avbryt", QStringLiteral("Byt"), {480, 3600, 495, 375}, 0xC0FFC0);
-    m_labglosa = whiteOnBlack(this, "labglosa", QStringLiteral("Label1"), {480, 360, 2775, 255});
+    m_oppna = ui::fixedsysButton(this, "oppna", QStringLiteral("ok"), {2160, 2040, 375, 375}, 0x00FFFF);
+    auto *avsluta = ui::fixedsysButton(this, "avsluta", QStringLiteral("Bye"), {0, 3600, 495, 375}, 0x0000FF);
+    auto *avbryt = ui::fixedsysButton(this, "avbryt", QStringLiteral("Byt"), {480, 3600, 495, 375}, 0xC0FFC0);
+    m_labglosa = ui::whiteOnBlackLabel(this, "labglosa", QStringLiteral("Label1"), {480, 360, 2775, 255});
     m_txtsvar = ui::lineEdit(this, "txtsvar", QStringLiteral("Text1"), {480, 720, 2055, 285});
     ui::setFont(m_txtsvar, u"Times New Roman", 9);
-    m_ratta = colouredButton(this, "ratta", QStringLiteral("ok"), {2520, 720, 375, 255}, 0x00FFFF);
-    m_info = whiteOnBlack(this, "info", QStringLiteral("Label1"), kInfoPlace);
-    m_label3 = whiteOnBlack(this, "Label3", QStringLiteral("föregående"), {1680, 1080, 1215, 255});
-    m_forrasvar = whiteOnBlack(this, "forrasvar", QString(), {3720, 1200, 2535, 255});
-    auto *label1 = whiteOnBlack(this, "Label1", QStringLiteral("antal rätt:"), {600, 2040, 1695, 255});
-    m_labraknare = whiteOnBlack(this, "labraknare", QStringLiteral("10"), {2040, 2040, 375, 255});
-    m_labantalglosor = whiteOnBlack(this, "labantalglosor", QStringLiteral("/ 99"), {2520, 2040, 1695, 255});
-    auto *label2 = whiteOnBlack(this, "Label2", QStringLiteral("antal fel:"), {600, 2280, 1695, 255});
-    m_labfel = whiteOnBlack(this, "labfel", QStringLiteral("10"), {2040, 2280, 495, 255});
+    m_ratta = ui::fixedsysButton(this, "ratta", QStringLiteral("ok"), {2520, 720, 375, 255}, 0x00FFFF);
+    m_info = ui::whiteOnBlackLabel(this, "info", QStringLiteral("Label1"), kInfoPlace);
+    m_label3 = ui::whiteOnBlackLabel(this, "Label3", QStringLiteral("föregående"), {1680, 1080, 1215, 255});
+    m_forrasvar = ui::whiteOnBlackLabel(this, "forrasvar", QString(), {3720, 1200, 2535, 255});
+    auto *label1 =
+        ui::whiteOnBlackLabel(this, "Label1", QStringLiteral("antal rätt:"), {600, 2040, 1695, 255});
+    m_labraknare = ui::whiteOnBlackLabel(this, "labraknare", QStringLiteral("10"), {2040, 2040, 375, 255});
+    m_labantalglosor =
+        ui::whiteOnBlackLabel(this, "labantalglosor", QStringLiteral("/ 99"), {2520, 2040, 1695, 255});
+    auto *label2 =
+        ui::whiteOnBlackLabel(this, "Label2", QStringLiteral("antal fel:"), {600, 2280, 1695, 255});
+    m_labfel = ui::whiteOnBlackLabel(this, "labfel", QStringLiteral("10"), {2040, 2280, 495, 255});
 
     m_testControls = {m_txtsvar, m_ratta,          m_labraknare, m_labglosa, label1,      label2,
                       m_label3,  m_labantalglosor, m_info,       m_labfel,   m_forrasvar, avbryt};
