@@ -70,10 +70,11 @@ void registerAllWindows(const ui::AppContext &context)
 QWidget *launch(const ui::AppContext &context)
 {
     const auto setup = context.data.ensureExists();
-    auto *start = static_cast<shell::StartWindow *>(context.windows.show(QStringLiteral("start")));
-    if (setup == core::DataDirectory::Setup::Failed)
+    QWidget *shown = context.windows.show(QStringLiteral("start"));
+    auto *start = qobject_cast<shell::StartWindow *>(shown);
+    if (start && setup == core::DataDirectory::Setup::Failed)
         start->showSetupFailure();
-    return start;
+    return shown;
 }
 
 } // namespace app

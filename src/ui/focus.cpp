@@ -68,18 +68,24 @@ bool FocusEvents::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void FocusEvents::focusFirst()
+QWidget *focusFirstControl(QWidget *window)
 {
-    for (QWidget *w : tabOrderWidgets(m_window)) {
+    for (QWidget *w : tabOrderWidgets(window)) {
         if (w->isVisible() && w->isEnabled()) {
             w->setFocus(Qt::TabFocusReason);
             selectInitialText(w);
-            // An active window has sent FocusIn already; an inactive one sends it on activation.
-            if (m_current != w)
-                entered(w);
-            return;
+            return w;
         }
     }
+    return nullptr;
+}
+
+void FocusEvents::focusFirst()
+{
+    QWidget *w = focusFirstControl(m_window);
+    // An active window has sent FocusIn already; an inactive one sends it on activation.
+    if (w && m_current != w)
+        entered(w);
 }
 
 } // namespace ui

@@ -13,6 +13,10 @@ namespace ui {
 // showNew() runs the first control's GotFocus itself, so a window behaves the same where
 // the desktop does not activate it; the handler does not run twice for one focus,
 // nor again when the control gets the focus back from a context menu or another window.
+// Gives the focus to the window's first control in tab order that can take it; that control,
+// or nullptr when none can.
+QWidget *focusFirstControl(QWidget *window);
+
 class FocusEvents : public QObject
 {
     Q_OBJECT
@@ -22,7 +26,7 @@ public:
     void onGotFocus(QWidget *control, std::function<void()> handler);
     void onLostFocus(QWidget *control, std::function<void()> handler);
 
-    // Gives the focus to the window's first control in tab order that can take it.
+    // focusFirstControl, running the control's GotFocus handler.
     void focusFirst();
 
 protected:

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -141,7 +142,12 @@ void fitButtonCaptions(QWidget *window)
 
 void setPasswordMask(QLineEdit *box)
 {
-    static QStyle *style = new MaskStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // One style for every password box, freed with the application.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new MaskStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        style->setParent(QCoreApplication::instance());
+    }
     box->setStyle(style);
     box->setEchoMode(QLineEdit::Password);
 }

@@ -59,14 +59,10 @@ void showNew(QWidget *window)
     fitButtonCaptions(window);
     window->show();
     window->activateWindow();
-    auto *focus = window->findChild<FocusEvents *>(QString(), Qt::FindDirectChildrenOnly);
-    if (focus) {
+    if (auto *focus = window->findChild<FocusEvents *>(QString(), Qt::FindDirectChildrenOnly))
         focus->focusFirst();
-        return;
-    }
-    // Windows without focus handlers still start with the first control focused.
-    FocusEvents plain(window);
-    plain.focusFirst();
+    else
+        focusFirstControl(window); // no handlers to run
 }
 
 } // namespace ui
