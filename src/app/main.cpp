@@ -1,4 +1,5 @@
 #include "app.h"
+#include "desktop.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     app::applyLook(application);
+    app::setUpDesktop(application);
 
     ui::WindowManager windows;
     core::ClockRandomSource random;
