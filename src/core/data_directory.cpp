@@ -12,22 +12,37 @@ namespace core {
 
 DataDirectory::DataDirectory(QString root) : m_root(QDir::fromNativeSeparators(std::move(root)))
 {
-    if (!m_root.endsWith(u'/'))
+    if (!m_root.isEmpty() && !m_root.endsWith(u'/'))
         m_root.append(u'/');
 }
 
 DataDirectory DataDirectory::standard()
 {
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN)
     return DataDirectory(QStringLiteral("c:/program/kovra/"));
+#elif defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Read here rather than through QStandardPaths, which takes a relative XDG_DATA_HOME as it is
+    // and falls back to "/" without HOME.
+    return fromXdg(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"));
 #else
     return DataDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/kovra/"));
 #endif
 }
 
+DataDirectory DataDirectory::fromXdg(const QString &xdgDataHome, const QString &home)
+{
+    if (!xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome))
+        return DataDirectory(QDir::cleanPath(xdgDataHome + QStringLiteral("/kovra")));
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return DataDirectory(QDir::cleanPath(home + QStringLiteral("/.local/share/kovra")));
+    return DataDirectory(QString());
+}
+
 DataDirectory::Setup DataDirectory::ensureExists() const
 {
+    if (!isValid())
+        return Setup::Failed;
     const QString target = m_root.chopped(1);
     const QFileInfo info(target);
     // A file in the folder's place is no data directory; leave it alone and report it.

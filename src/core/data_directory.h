@@ -8,14 +8,21 @@ namespace core {
 class DataDirectory
 {
 public:
+    // An empty root is no folder at all: see isValid().
     explicit DataDirectory(QString root);
-    // c:\program\kovra\ on Windows; elsewhere the generic data location + /kovra/.
+    // c:\program\kovra\ on Windows; on other Unix systems the XDG data home + /kovra/.
     static DataDirectory standard();
+    // $XDG_DATA_HOME/kovra/ when that is an absolute path (a relative one is ignored, as the XDG
+    // rules say), else $HOME/.local/share/kovra/ when HOME is absolute; else no folder.
+    static DataDirectory fromXdg(const QString &xdgDataHome, const QString &home);
 
+    // False when there is no place for the data: every path is then empty, so nothing is read
+    // or written anywhere (least of all in the current folder).
+    bool isValid() const { return !m_root.isEmpty(); }
     const QString &root() const { return m_root; } // ends with "/"
-    QString file(const QString &name) const { return m_root + name; }
-    QString glos(const QString &name) const { return m_root + QStringLiteral("glos/") + name; }
-    QString textFolder() const { return m_root + QStringLiteral("text/"); }
+    QString file(const QString &name) const { return isValid() ? m_root + name : QString(); }
+    QString glos(const QString &name) const { return file(QStringLiteral("glos/") + name); }
+    QString textFolder() const { return file(QStringLiteral("text/")); }
 
     QString passwordFile() const { return file(QStringLiteral("paf.kovra")); }
     QString notesFile() const { return file(QStringLiteral("notes.txt")); }
@@ -24,7 +31,8 @@ public:
 
     enum class Setup { Existed, Created, Failed };
     // When the folder is missing, builds it with its default files under a temporary sibling
-    // name and renames it into place, so it appears whole or not at all.
+    // name and renames it into place, so it appears whole or not at all. Failed, creating
+    // nothing, when there is no folder (isValid() false).
     Setup ensureExists() const;
 
 private:

@@ -50,6 +50,10 @@ class TestDataDirectory : public QObject
 
 private Q_SLOTS:
     void paths();
+    void xdgDataHome_data();
+    void xdgDataHome();
+    void noHomeCreatesNothing();
+    void standardReadsTheEnvironment();
     void firstRun();
     void firstRunFilesRead();
     void existingLeftAlone_data();
@@ -73,6 +77,69 @@ void TestDataDirectory::paths()
     QCOMPARE(data.notesFile(), QStringLiteral("/tmp/x/kovra/notes.txt"));
     QCOMPARE(data.highScoreFile(), QStringLiteral("/tmp/x/kovra/hiscore.kovra"));
     QCOMPARE(data.catalogueFile(), QStringLiteral("/tmp/x/kovra/glos/filer.kvr"));
+}
+
+void TestDataDirectory::xdgDataHome_data()
+{
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("root");
+    QTest::addRow("XDG_DATA_HOME") << "/d/share" << "/home/u" << "/d/share/kovra/";
+    QTest::addRow("XDG_DATA_HOME with a trailing slash") << "/d/share/" << "/home/u" << "/d/share/kovra/";
+    QTest::addRow("XDG_DATA_HOME is the root") << "/" << "/home/u" << "/kovra/";
+    QTest::addRow("relative XDG_DATA_HOME is ignored") << "share" << "/home/u" << "/home/u/.local/share/kovra/";
+    QTest::addRow("dot XDG_DATA_HOME is ignored") << "./x" << "/home/u" << "/home/u/.local/share/kovra/";
+    QTest::addRow("empty XDG_DATA_HOME") << "" << "/home/u" << "/home/u/.local/share/kovra/";
+    QTest::addRow("only XDG_DATA_HOME") << "/d" << "" << "/d/kovra/";
+    QTest::addRow("neither") << "" << "" << "";
+    QTest::addRow("relative XDG_DATA_HOME, no HOME") << "share" << "" << "";
+    QTest::addRow("relative HOME") << "" << "home/u" << "";
+}
+
+void TestDataDirectory::xdgDataHome()
+{
+    QFETCH(QString, xdg);
+    QFETCH(QString, home);
+    QFETCH(QString, root);
+    const DataDirectory data = DataDirectory::fromXdg(xdg, home);
+    QCOMPARE(data.root(), root);
+    QCOMPARE(data.isValid(), !root.isEmpty());
+    if (!data.isValid()) {
+        // No path at all, so nothing can land in the current folder.
+        QCOMPARE(data.passwordFile(), QString());
+        QCOMPARE(data.glos(QStringLiteral("filer.kvr")), QString());
+        QCOMPARE(data.textFolder(), QString());
+    }
+}
+
+// Without any data home the start fails ("fel") and makes nothing, not even under the
+// current folder.
+void TestDataDirectory::noHomeCreatesNothing()
+{
+    QTemporaryDir temp;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(temp.path()));
+    const auto setup = DataDirectory::fromXdg(QString(), QString()).ensureExists();
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(setup, DataDirectory::Setup::Failed);
+    QVERIFY(tree(temp.path()).isEmpty());
+}
+
+void TestDataDirectory::standardReadsTheEnvironment()
+{
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME"), home = qgetenv("HOME");
+    qputenv("XDG_DATA_HOME", "relative/share");
+    qputenv("HOME", "/nowhere/u");
+    const QString root = DataDirectory::standard().root();
+    qunsetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const bool valid = DataDirectory::standard().isValid();
+    if (hadXdg)
+        qputenv("XDG_DATA_HOME", xdg);
+    qputenv("HOME", home);
+    QCOMPARE(root, QStringLiteral("/nowhere/u/.local/share/kovra/"));
+    QVERIFY(!valid);
 }
 
 void TestDataDirectory::firstRun()
