@@ -19,7 +19,7 @@ std::function<bool(const QString &)> &writeFault()
 }
 } // namespace
 
-std::optional<QByteArray> readFile(const QString &path)
+std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes)
 {
     // Only plain files: a pipe would block the event thread on opening, and a device such as
     // /dev/zero never ends.
@@ -28,8 +28,13 @@ std::optional<QByteArray> readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || (file.size() >= 0 && bytes.size() != file.size()))
+    // The size of the open file (fstat), so a huge or sparse file is refused unread.
+    const qint64 size = file.size();
+    if (size < 0 || size > maxBytes)
+        return std::nullopt;
+    // One byte more than the size tells a file that grew meanwhile, without reading on.
+    QByteArray bytes = file.read(size + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() != size)
         return std::nullopt;
     return bytes;
 }

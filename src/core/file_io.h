@@ -12,9 +12,10 @@
 // half-written or empty file where the old one was.
 namespace core {
 
-// nullopt when the file is missing, is not a plain file (a folder, a pipe, a device) or cannot
-// be read completely.
-std::optional<QByteArray> readFile(const QString &path);
+// nullopt when the file is missing, is not a plain file (a folder, a pipe, a device), is larger
+// than maxBytes (checked before reading; the bounds are in size_bounds.h) or cannot be read
+// completely.
+std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes);
 
 // Replaces the file in one step (QSaveFile). On failure the old file is left as it was.
 // A new file gets newFileMode when given; an existing file keeps its mode.

@@ -3,6 +3,7 @@
 #include "cp1252.h"
 #include "file_io.h"
 #include "number_text.h"
+#include "size_bounds.h"
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ RecordReader RecordReader::fromBytes(QByteArrayView bytes)
 
 std::optional<RecordReader> RecordReader::open(const QString &path)
 {
-    const auto bytes = readFile(path);
+    const auto bytes = readFile(path, maxRecordFileBytes);
     if (!bytes)
         return std::nullopt;
     return fromBytes(*bytes);
@@ -149,13 +150,12 @@ bool RecordWriter::writeText(const QString &text)
     }
     // A comma would end the item early: quote the text so it reads back whole.
     const bool quote = text.contains(u',');
-    if (quote)
-        m_bytes.append('"');
-    m_bytes.append(*cp1252::encode(text));
-    if (quote)
-        m_bytes.append('"');
-    m_bytes.append("\r\n");
-    return true;
+    QByteArray line = *cp1252::encode(text);
+    if (quote) {
+        line.prepend('"');
+        line.append('"');
+    }
+    return append(line + "\r\n");
 }
 
 bool RecordWriter::writeValue(const Value &value)
@@ -165,15 +165,22 @@ bool RecordWriter::writeValue(const Value &value)
             m_ok = false;
             return false;
         }
-        m_bytes.append(numberToSignedText(value.number()).toLatin1());
-        m_bytes.append(" \r\n");
-        return true;
+        return append(numberToSignedText(value.number()).toLatin1() + " \r\n");
     }
-    if (value.isEmpty()) {
-        m_bytes.append("\r\n");
-        return true;
-    }
+    if (value.isEmpty())
+        return append("\r\n");
     return writeText(value.text());
+}
+
+bool RecordWriter::append(QByteArrayView line)
+{
+    // A file the readers would refuse is never written.
+    if (m_bytes.size() + line.size() > maxRecordFileBytes) {
+        m_ok = false;
+        return false;
+    }
+    m_bytes.append(line);
+    return true;
 }
 
 bool RecordWriter::commit(const QString &path, std::optional<QFileDevice::Permissions> newFileMode) const
@@ -194,7 +201,7 @@ std::optional<QByteArray> countedRecordBytes(const QList<Value> &entries)
 
 std::optional<QString> readWholeFile(const QString &path)
 {
-    const auto bytes = readFile(path);
+    const auto bytes = readFile(path, maxRecordFileBytes);
     if (!bytes)
         return std::nullopt;
     return cp1252::decode(*bytes);

@@ -25,7 +25,7 @@ class RecordReader
 public:
     explicit RecordReader(QString content) : m_content(std::move(content)) {}
     static RecordReader fromBytes(QByteArrayView bytes);
-    // nullopt when the file is missing or unreadable.
+    // nullopt when the file is missing, unreadable or larger than maxRecordFileBytes.
     static std::optional<RecordReader> open(const QString &path);
 
     std::optional<Value> readValue();
@@ -51,7 +51,8 @@ private:
 };
 
 // Collects lines and replaces a file with them in one step. A refused write (a text that no
-// line can carry) writes nothing and makes commit fail, so a file is never written short.
+// line can carry, or lines beyond maxRecordFileBytes) writes nothing and makes commit fail, so
+// a file is never written short.
 class RecordWriter
 {
 public:
@@ -63,6 +64,8 @@ public:
                 std::optional<QFileDevice::Permissions> newFileMode = std::nullopt) const;
 
 private:
+    bool append(QByteArrayView line);
+
     QByteArray m_bytes;
     bool m_ok = true;
 };

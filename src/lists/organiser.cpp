@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 #include "core/messages.h"
+#include "core/size_bounds.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -65,7 +66,7 @@ ParsedList readListFile(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return {{}, FileState::Missing};
-    const auto bytes = core::readFile(path);
+    const auto bytes = core::readFile(path, core::maxRecordFileBytes);
     if (!bytes)
         return {{}, FileState::Unreadable};
     return parseListBytes(*bytes);

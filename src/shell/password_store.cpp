@@ -3,6 +3,7 @@
 #include "core/cp1252.h"
 #include "core/file_io.h"
 #include "core/record_file.h"
+#include "core/size_bounds.h"
 
 #include <sodium.h>
 
@@ -42,7 +43,7 @@ bool isAcceptableHash(QStringView hash)
 
 PasswordCheck checkPassword(const QString &path, const QString &scrambled)
 {
-    const auto bytes = core::readFile(path);
+    const auto bytes = core::readFile(path, core::maxRecordFileBytes);
     if (!bytes)
         return PasswordCheck::Unreadable;
     const auto stored = storedPassword(*bytes);

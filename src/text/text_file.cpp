@@ -2,6 +2,7 @@
 
 #include "core/cp1252.h"
 #include "core/file_io.h"
+#include "core/size_bounds.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -405,6 +406,23 @@ EncodedText encodeText(QStringView text, const TextFormat &format)
     return result;
 }
 
+namespace {
+// Line ends of every style: LF, CR LF and a lone CR each end one line.
+qsizetype lineEnds(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    const char *begin = bytes.data(), *end = begin + bytes.size();
+    qsizetype ends = std::count(begin, end, '\n');
+    for (const char *cr = begin; (cr = static_cast<const char *>(std::memchr(cr, '\r', end - cr)));) {
+        ++cr;
+        if (cr == end || *cr != '\n')
+            ++ends;
+    }
+    return ends;
+}
+} // namespace
+
 LoadResult loadTextFile(const QString &path)
 {
     LoadResult result;
@@ -412,8 +430,9 @@ LoadResult loadTextFile(const QString &path)
         result.status = LoadResult::Status::Missing;
         return result;
     }
-    const auto bytes = core::readFile(path);
-    if (!bytes) {
+    const auto bytes = core::readFile(path, core::maxTextFileBytes);
+    // The editor's memory grows with the lines as much as with the bytes.
+    if (!bytes || lineEnds(*bytes) >= core::maxTextLines) {
         result.status = LoadResult::Status::Unreadable;
         return result;
     }

@@ -1,6 +1,7 @@
 #include "vocab_files.h"
 
 #include "core/file_io.h"
+#include "core/size_bounds.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ QString answersPath(const core::DataDirectory &data, const QString &name)
 
 std::optional<Catalogue> readCatalogue(const core::DataDirectory &data)
 {
-    const auto bytes = core::readFile(data.catalogueFile());
+    const auto bytes = core::readFile(data.catalogueFile(), core::maxRecordFileBytes);
     if (!bytes)
         return std::nullopt;
     return parseCatalogue(*bytes);
@@ -29,10 +30,10 @@ std::optional<WordList> loadWordList(const core::DataDirectory &data, const QStr
     // A catalogue edited by hand must not lead the reader out of the folder.
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
         return std::nullopt;
-    const auto words = core::readFile(wordsPath(data, name));
+    const auto words = core::readFile(wordsPath(data, name), core::maxRecordFileBytes);
     if (!words)
         return std::nullopt;
-    const auto answers = core::readFile(answersPath(data, name));
+    const auto answers = core::readFile(answersPath(data, name), core::maxRecordFileBytes);
     if (!answers)
         return std::nullopt;
     return parseWordList(*words, *answers);
@@ -49,7 +50,7 @@ bool saveFiles(const QList<std::pair<QString, QByteArray>> &files)
     for (const auto &[path, bytes] : files) {
         Before b{path, std::nullopt};
         if (QFile::exists(path)) {
-            b.bytes = core::readFile(path);
+            b.bytes = core::readFile(path, core::maxRecordFileBytes);
             if (!b.bytes)
                 return false;
         }

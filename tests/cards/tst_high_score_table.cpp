@@ -1,5 +1,6 @@
 #include "cards/high_score_table.h"
 #include "core/file_io.h"
+#include "core/size_bounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ QStringList texts(const cards::HighScoreSlots &slots)
 
 QByteArray readBytes(const QString &path)
 {
-    return core::readFile(path).value_or(QByteArray("<missing>"));
+    return core::readFile(path, core::maxRecordFileBytes).value_or(QByteArray("<missing>"));
 }
 } // namespace
 

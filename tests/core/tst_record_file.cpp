@@ -2,15 +2,18 @@
 #include "core/file_io.h"
 #include "core/number_text.h"
 #include "core/record_file.h"
+#include "core/size_bounds.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace core;
@@ -109,6 +112,9 @@ private Q_SLOTS:
     void writeFaultOnlyForChosenPaths();
     void newFileMode();
     void missingFiles();
+    void sizeBound_data();
+    void sizeBound();
+    void largestWrittenFileReadsBack();
 
 private:
     QTemporaryDir m_temp;
@@ -472,7 +478,7 @@ void TestRecordFile::allBytesThroughFiles()
     // A whole file keeps every byte.
     const QString whole = m_temp.filePath(QStringLiteral("bytes.txt"));
     QVERIFY(saveFile(whole, allBytes()));
-    QCOMPARE(readFile(whole), allBytes());
+    QCOMPARE(readFile(whole, maxRecordFileBytes), allBytes());
     const auto content = readWholeFile(whole);
     QVERIFY(content);
     QCOMPARE(*content, cp1252::decode(allBytes()));
@@ -722,21 +728,21 @@ void TestRecordFile::missingFiles()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.kovra"));
-    QVERIFY(!readFile(missing));
+    QVERIFY(!readFile(missing, maxRecordFileBytes));
     QVERIFY(!readWholeFile(missing));
     QVERIFY(!RecordReader::open(missing));
     QVERIFY(!RecordReader::open(dir.filePath(QStringLiteral("nofolder/x.kovra"))));
-    QVERIFY(!readFile(dir.path())); // a folder is not a file
+    QVERIFY(!readFile(dir.path(), maxRecordFileBytes)); // a folder is not a file
     // Nor a pipe (opening it would block) or a device that never ends.
     const QString fifo = dir.filePath(QStringLiteral("pipe.kovra"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QVERIFY(!readFile(fifo));
+    QVERIFY(!readFile(fifo, maxRecordFileBytes));
     QVERIFY(!RecordReader::open(fifo));
-    QVERIFY(!readFile(QStringLiteral("/dev/zero")));
+    QVERIFY(!readFile(QStringLiteral("/dev/zero"), maxRecordFileBytes));
 
     const QString empty = dir.filePath(QStringLiteral("empty.kovra"));
     putFile(empty, "");
-    QCOMPARE(readFile(empty), QByteArray());
+    QCOMPARE(readFile(empty, maxRecordFileBytes), QByteArray());
     QCOMPARE(readWholeFile(empty), QString());
     auto reader = RecordReader::open(empty);
     QVERIFY(reader);
@@ -746,6 +752,71 @@ void TestRecordFile::missingFiles()
     const QString line = dir.filePath(QStringLiteral("line.txt"));
     QVERIFY(saveFile(line, "abc\r\n"));
     QCOMPARE(readWholeFile(line), u"abc\r\n");
+}
+
+// The peak resident memory so far, in bytes.
+static qint64 peakResident()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+void TestRecordFile::sizeBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::addRow("at the bound") << maxRecordFileBytes << true;
+    QTest::addRow("one byte over") << maxRecordFileBytes + 1 << false;
+    QTest::addRow("2 GB, sparse") << (qint64(2) << 30) << false;
+}
+
+// A file above the bound is refused by its size, before anything of it is read.
+void TestRecordFile::sizeBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bygg1.kovra"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size)); // sparse: no disk and no time
+    file.close();
+    const qint64 peakBefore = peakResident();
+    QCOMPARE(readFile(path, maxRecordFileBytes).has_value(), read);
+    QCOMPARE(RecordReader::open(path).has_value(), read);
+    QCOMPARE(readWholeFile(path).has_value(), read);
+    if (!read)
+        QVERIFY(peakResident() - peakBefore < maxRecordFileBytes);
+    QCOMPARE(QFileInfo(path).size(), size);
+}
+
+// The largest file the writer makes is exactly the bound, and reads back; one line more is
+// refused and leaves the old file.
+void TestRecordFile::largestWrittenFileReadsBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bygg2.kovra"));
+    QVERIFY(saveFile(path, " 0 \r\n"));
+    const QString item(maxRecordFileBytes - 2, u'a');
+    RecordWriter writer;
+    QVERIFY(writer.writeText(item));
+    QCOMPARE(writer.bytes().size(), maxRecordFileBytes);
+    QVERIFY(writer.commit(path));
+    auto reader = RecordReader::open(path);
+    QVERIFY(reader);
+    QCOMPARE(reader->readText(), item);
+    QVERIFY(reader->atEnd());
+
+    RecordWriter over;
+    QVERIFY(over.writeText(item));
+    QVERIFY(!over.writeValue(Value()));
+    QVERIFY(!over.ok());
+    QVERIFY(!over.commit(path));
+    QCOMPARE(QFileInfo(path).size(), maxRecordFileBytes);
+
+    QList<Value> entries(1, Value(item));
+    QVERIFY(!countedRecordBytes(entries)); // with its count line it no longer fits
 }
 
 QTEST_APPLESS_MAIN(TestRecordFile)

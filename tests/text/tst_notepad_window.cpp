@@ -4,6 +4,8 @@
 #include "write_fault.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -204,23 +206,30 @@ void NotepadWindowTest::saveLeavesTypedSpareBoxAlone()
     QTRY_VERIFY(n.window.isNull());
 }
 
-// A notes file that cannot be read completely or holds a NUL byte: nothing may write over it.
+// A notes file that cannot be read completely, holds a NUL byte or is larger than the bound:
+// nothing may write over it.
 void NotepadWindowTest::unreadableNotesAreNeverWritten_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::addRow("cannot be read") << true;
-    QTest::addRow("NUL byte") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("cannot be read") << "folder";
+    QTest::addRow("NUL byte") << "nul";
+    QTest::addRow("2 GB, sparse") << "huge";
 }
 
 void NotepadWindowTest::unreadableNotesAreNeverWritten()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
     const QByteArray nul("notes\0more\r\n", 12);
+    constexpr qint64 huge = qint64(2) << 30;
     TestApp app;
-    if (folder)
+    if (kind == u"folder") {
         QVERIFY(QDir().mkdir(app.path(kNotes)));
-    else
+    } else if (kind == u"nul") {
         app.write(kNotes, nul);
+    } else {
+        QFile file(app.path(kNotes));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(huge));
+    }
 
     const Notepad n = open(app);
     QCOMPARE(n.text->toPlainText(), QString());
@@ -232,10 +241,12 @@ void NotepadWindowTest::unreadableNotesAreNeverWritten()
     n.spara->click();
     n.bye->click();
     QTRY_VERIFY(n.window.isNull());
-    if (folder)
+    if (kind == u"folder")
         QVERIFY(QFileInfo(app.path(kNotes)).isDir());
-    else
+    else if (kind == u"nul")
         QCOMPARE(app.read(kNotes), nul);
+    else
+        QCOMPARE(QFileInfo(app.path(kNotes)).size(), huge);
 }
 
 void NotepadWindowTest::missingDataFolder()
