@@ -65,7 +65,7 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
     auto *cmdexit = ui::button(this, "cmdexit", QStringLiteral("bye"), {2280, 3360, 735, 615}, 0x0000FF);
 
     ui::nameControls(this, {
-                               {"procent", "procent alkohol"},
+                               {"procent", "procent halt"},
                                {"mangd", "mängd i cl"},
                                {"pris", "pris i kr"},
                            });

@@ -153,6 +153,10 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
                                {"namn", "ditt namn till highscore"},
                                {"List1", "dragna kort"},
                                {"Text1", "kort kvar i leken"},
+                               {"ruter", "ruter"},
+                               {"klover", "klöver"},
+                               {"spader", "spader"},
+                               {"hjarter", "hjärter"},
                            });
     // The table is ten loose labels; a screen reader reads it as five rows of place, name and
     // points, from the labels' descriptions and the whole table on its heading.
