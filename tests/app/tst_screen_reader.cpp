@@ -259,16 +259,55 @@ private Q_SLOTS:
         QCOMPARE(announced.first().at(1).toString(), verdict);
     }
 
-    void wrongPasswordIsAnnounced()
+    // A failure in a window's message label: typed into a box, then a button pressed.
+    void failuresAreAnnounced_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("wrong password") << "start" << "txtpass" << "nope" << "cmdpass" << "info" << "fel";
+        QTest::addRow("list name refused")
+            << "glosbygg" << "txtnamn" << "a/b" << "ny" << "info" << "välj annat namn";
+        QTest::addRow("empty add") << "byggare" << "txtsak" << "" << "cmdadd" << "info" << "du borde skriva något";
+        QTest::addRow("not storable")
+            << "byggare" << "txtsak2" << "a,\"b" << "cmdadd2" << "info" << "kan inte sparas";
+        QTest::addRow("no cards") << "spela" << "Text1" << "x" << "dra" << "labkort" << "no cards";
+        QTest::addRow("cigg overflow") << "cigg" << "txtpris" << "1e400" << "go" << "pengar" << "fel";
+        QTest::addRow("ypk price 0") << "ypk" << "pris" << "0" << "Command1" << "utr1" << "fel";
+    }
+    void failuresAreAnnounced()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, label);
+        QFETCH(QString, message);
+        TestApp t;
+        QWidget *w = t.show(form);
+        auto *edit = w->findChild<QLineEdit *>(box);
+        edit->setText(typed);
+        QSignalSpy announced(&ui::Announcements::instance(), &ui::Announcements::announced);
+        w->findChild<QPushButton *>(button)->click();
+        QObject *shows = w->findChild<QObject *>(label);
+        QCOMPARE(ui::captionOf(static_cast<QWidget *>(shows)), message);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.first().at(0).value<QObject *>(), shows);
+        QCOMPARE(announced.first().at(1).toString(), message);
+    }
+
+    // A message that is no failure goes unannounced.
+    void resultsAreNotAnnounced()
     {
         TestApp t;
-        QWidget *w = t.show(QStringLiteral("start"));
+        QWidget *w = t.show(QStringLiteral("cigg"));
         QSignalSpy announced(&ui::Announcements::instance(), &ui::Announcements::announced);
-        QTest::keyClicks(control<QLineEdit>(w, "txtpass"), QStringLiteral("nope"));
-        control<QPushButton>(w, "cmdpass")->click();
-        QCOMPARE(announced.count(), 1);
-        QCOMPARE(announced.first().at(0).value<QObject *>(), control<QObject>(w, "info"));
-        QCOMPARE(announced.first().at(1).toString(), QStringLiteral("fel"));
+        control<QPushButton>(w, "go")->click();
+        QCOMPARE(ui::captionOf(control<QWidget>(w, "pengar")), QStringLiteral("577.5"));
+        QCOMPARE(announced.count(), 0);
     }
 };
 
