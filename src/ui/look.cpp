@@ -11,6 +11,8 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <memory>
+
 namespace ui {
 namespace {
 
@@ -47,10 +49,29 @@ public:
 
 } // namespace
 
+const QPalette &fixedPalette()
+{
+    static const QPalette palette = [] {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette p = fusion->standardPalette();
+        // Every role counts as set, so a window holding this palette takes nothing from the
+        // application's palette, also when the desktop's theme changes later.
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = QPalette::ColorGroup(group);
+                const auto r = QPalette::ColorRole(role);
+                p.setBrush(g, r, p.brush(g, r));
+            }
+        }
+        return p;
+    }();
+    return palette;
+}
+
 QColor toQColor(Colour colour)
 {
     if ((colour & 0xFF000000u) == 0x80000000u) {
-        const QPalette pal = QApplication::palette();
+        const QPalette &pal = fixedPalette();
         switch (colour & 0xFF) {
         case 5:
             return pal.color(QPalette::Base);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 class QWidget;
@@ -17,7 +18,11 @@ constexpr int px(int twips)
     return (twips + 7) / 15;
 }
 
-// A colour as 0xBBGGRR, or 0x800000nn for the desktop's system colour nn.
+// The one light palette every window and system colour resolves against (Fusion's standard
+// palette), whatever the desktop's theme, so the windows look the same on a dark desktop.
+const QPalette &fixedPalette();
+
+// A colour as 0xBBGGRR, or 0x800000nn for system colour nn, taken from the fixed palette.
 using Colour = quint32;
 QColor toQColor(Colour colour);
 

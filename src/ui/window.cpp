@@ -45,6 +45,8 @@ void setupWindow(QWidget *window, const WindowSpec &spec)
         window->resize(size);
     if (spec.position)
         window->move(px(spec.position->x()), px(spec.position->y()));
+    // The controls made after this inherit the fixed palette: no colour comes from the desktop.
+    window->setPalette(fixedPalette());
     if (spec.backgroundColour)
         setBackground(window, *spec.backgroundColour);
 

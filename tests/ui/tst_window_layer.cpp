@@ -70,23 +70,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("colour");
         QTest::addColumn<QColor>("expected");
-        const QPalette pal = QApplication::palette();
         QTest::addRow("red is the low byte") << quint32(0x0000FF) << QColor(0xFF, 0, 0);
         QTest::addRow("blue is the high byte") << quint32(0xFF0000) << QColor(0, 0, 0xFF);
         QTest::addRow("orange") << quint32(0x0080FF) << QColor(0xFF, 0x80, 0);
         QTest::addRow("light blue") << quint32(0xFF8080) << QColor(0x80, 0x80, 0xFF);
-        QTest::addRow("window background 5") << quint32(0x80000005) << pal.color(QPalette::Base);
-        QTest::addRow("window text 8") << quint32(0x80000008) << pal.color(QPalette::Text);
-        QTest::addRow("highlight text 14") << quint32(0x8000000E) << pal.color(QPalette::HighlightedText);
-        QTest::addRow("button text 18") << quint32(0x80000012) << pal.color(QPalette::ButtonText);
-        QTest::addRow("inactive title text 19")
-            << quint32(0x80000013) << pal.color(QPalette::Inactive, QPalette::WindowText);
+        // System colours from the light palette.
+        QTest::addRow("window background 5") << quint32(0x80000005) << QColor(Qt::white);
+        QTest::addRow("window text 8") << quint32(0x80000008) << QColor(Qt::black);
+        QTest::addRow("highlight text 14") << quint32(0x8000000E) << QColor(Qt::white);
+        QTest::addRow("button text 18") << quint32(0x80000012) << QColor(Qt::black);
+        QTest::addRow("inactive title text 19") << quint32(0x80000013) << QColor(Qt::black);
     }
+    // The same whatever palette the desktop gives the application.
     void colours()
     {
         QFETCH(quint32, colour);
         QFETCH(QColor, expected);
         QCOMPARE(ui::toQColor(colour), expected);
+        const QPalette desktop = QApplication::palette();
+        QApplication::setPalette(QPalette(QColor(0x30, 0x30, 0x30)));
+        const QColor onDark = ui::toQColor(colour);
+        QApplication::setPalette(desktop);
+        QCOMPARE(onDark, expected);
     }
 
     // Each kind of control shows the colour it is given where the user sees it.
