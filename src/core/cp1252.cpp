@@ -1,65 +1,44 @@
 #include "cp1252.h"
 
-#include <array>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 
 namespace core::cp1252 {
 namespace {
-
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
+bool allDirect(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isDirect(c.unicode()); });
+}
 } // namespace
 
 QString decode(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *dst++ = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
-int codeOf(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == u)
-            return 0x80 + i;
-    }
-    return -1;
+    QStringDecoder decoder(kName);
+    // Without the code page every file would read as empty and be saved so: stop instead.
+    if (!decoder.isValid())
+        qFatal("Qt has no %s converter", kName);
+    return decoder.decode(bytes);
 }
 
 std::optional<QByteArray> encode(QStringView text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        int code = u;
-        if (!(u < 0x80 || (u >= 0xA0 && u <= 0xFF))) {
-            code = codeOf(c);
-            if (code < 0)
-                return std::nullopt;
-        }
-        *dst++ = static_cast<char>(code);
-    }
-    return out;
+    // Most texts need no converter: there the code page is Latin-1.
+    if (allDirect(text))
+        return text.toLatin1();
+    // Stateless: a lone surrogate at the end is an error, not a character kept for later.
+    QStringEncoder e(kName, QStringConverter::Flag::Stateless);
+    if (!e.isValid())
+        qFatal("Qt has no %s converter", kName);
+    QByteArray bytes = e.encode(text);
+    if (e.hasError())
+        return std::nullopt;
+    return bytes;
 }
 
 bool canEncode(QStringView text)
 {
-    for (QChar c : text) {
-        if (codeOf(c) < 0)
-            return false;
-    }
-    return true;
+    return allDirect(text) || encode(text).has_value();
 }
 
 } // namespace core::cp1252

@@ -1,9 +1,6 @@
 #include "number_text.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace core {
 namespace {
@@ -53,61 +50,14 @@ qsizetype numberPrefix(QStringView s, QStringView expLetters)
     return i;
 }
 
-// Converts an ASCII number (validated by numberPrefix) without depending on the C locale.
+// The value of a number validated by numberPrefix. Out of range, Qt gives the infinity of that
+// sign for an overflow and zero for an underflow (with ok false), as the callers expect.
 double toDouble(QStringView s)
 {
-    std::string ascii;
-    ascii.reserve(s.size());
-    for (QChar c : s) {
-        char ch = static_cast<char>(c.unicode());
-        if (ch == 'D' || ch == 'd')
-            ch = 'E';
-        ascii.push_back(ch);
-    }
-    const char *first = ascii.data();
-    const char *last = first + ascii.size();
-    bool negative = false;
-    if (first != last && (*first == '+' || *first == '-')) {
-        negative = *first == '-';
-        ++first;
-    }
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow or underflow: tell them apart by the decimal magnitude.
-        long magnitude = 0;
-        const char *p = first;
-        while (p != last && *p == '0')
-            ++p;
-        bool leadingFraction = false;
-        if (p != last && *p == '.') {
-            leadingFraction = true;
-            ++p;
-            while (p != last && *p == '0') {
-                ++p;
-                --magnitude;
-            }
-        }
-        if (!leadingFraction) {
-            while (p != last && *p >= '0' && *p <= '9') {
-                ++p;
-                ++magnitude;
-            }
-        }
-        const char *e = std::find_if(first, last, [](char c) { return c == 'E' || c == 'e'; });
-        if (e != last) {
-            long exponent = 0;
-            const bool negativeExponent = e[1] == '-';
-            const char *digits = e + 1 + (e[1] == '+' || negativeExponent ? 1 : 0);
-            if (std::from_chars(digits, last, exponent).ec != std::errc())
-                exponent = 1'000'000'000; // more digits than a long holds: far out either way
-            magnitude += negativeExponent ? -exponent : exponent;
-        }
-        value = magnitude > 0 ? HUGE_VAL : 0.0;
-    } else if (ec != std::errc() || ptr != last) {
-        value = 0;
-    }
-    return negative ? -value : value;
+    QString ascii = s.toString();
+    ascii.replace(u'D', u'E').replace(u'd', u'e');
+    bool ok = false;
+    return ascii.toDouble(&ok);
 }
 
 bool isBlank(QChar c)
@@ -115,15 +65,10 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-// printf's "%.<precision>G" as the "C" locale writes it. Qt sets the process locale from the
-// environment, so the C library's own formatting would write a comma on a Swedish desktop.
+// printf's "%.<precision>G" whatever the desktop's locale: Qt formats numbers in the "C" locale.
 QString generalForm(double value, int precision)
 {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-    QString text = QString::fromLatin1(buf, result.ptr - buf);
-    text.replace(u'e', u'E');
-    return text;
+    return QString::number(value, 'G', precision);
 }
 
 } // namespace

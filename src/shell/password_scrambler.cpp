@@ -8,15 +8,16 @@ namespace shell {
 
 std::optional<QString> scramble(QStringView text)
 {
-    QByteArray codes;
-    codes.reserve(text.size());
-    for (QChar c : text) {
-        const int code = core::cp1252::codeOf(c);
-        if (code < 0 || code + kScramblerShift > 255)
+    auto codes = core::cp1252::encode(text);
+    if (!codes)
+        return std::nullopt;
+    for (char &code : *codes) {
+        const int shifted = static_cast<unsigned char>(code) + kScramblerShift;
+        if (shifted > 255)
             return std::nullopt;
-        codes.append(char(code + kScramblerShift));
+        code = char(shifted);
     }
-    return core::cp1252::decode(codes);
+    return core::cp1252::decode(*codes);
 }
 
 bool scrambleInPlace(QLineEdit *box)

@@ -6,24 +6,15 @@
 
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <functional>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace text {
 namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
-
-bool continuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
 
 // Where the text lies in the bytes once the byte order mark and the final line end are off.
 struct Layout
@@ -118,31 +109,6 @@ FinalLineEnd finalLineEndOf(bool written, qsizetype byteCount)
     return written ? FinalLineEnd::Present : byteCount == 0 ? FinalLineEnd::EmptyFile : FinalLineEnd::Absent;
 }
 
-#if defined(__SSE2__)
-// Windows-1252 holds most characters of a text at their own code, as their low byte: all below
-// U+0100 but U+0080..U+009F, '\n' and NUL. Sixteen at a time: the low bytes of p[0..15] are
-// stored at dst (all sixteen, whatever follows), and the result is how many of them, from the
-// first on, are such characters. The caller leaves room for sixteen bytes.
-int copyDirectBytes(const char16_t *p, char *dst)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const auto direct = [zero](__m128i v) {
-        const __m128i wide = _mm_and_si128(v, _mm_set1_epi16(short(0xFF00)));
-        const __m128i c1 =
-            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
-        const __m128i newline = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
-        const __m128i nul = _mm_cmpeq_epi16(v, zero);
-        const __m128i other = _mm_or_si128(_mm_or_si128(c1, newline), nul);
-        return _mm_andnot_si128(other, _mm_cmpeq_epi16(wide, zero));
-    };
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(a, b));
-    const auto kept = unsigned(_mm_movemask_epi8(_mm_packs_epi16(direct(a), direct(b))));
-    return std::countr_one(kept);
-}
-#endif
-
 void putBytes(char *&dst, QLatin1StringView bytes)
 {
     for (char ch : bytes)
@@ -150,40 +116,32 @@ void putBytes(char *&dst, QLatin1StringView bytes)
 }
 
 // Windows-1252 bytes of a piece of text at dst; nullptr when a character has no code. The room
-// is that of roomFor.
+// is that of roomFor. Line breaks are mapped in the same pass and only the characters the code
+// page holds away from their own code go through Qt's encoder: Qt's encoder on the runs between
+// line breaks takes 1.8 times as long (bench_encode, 20 MB).
 char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
 {
+    std::optional<QStringEncoder> encoder;
     const char16_t *p = text.utf16();
-    const char16_t *end = p + text.size();
-    while (p < end) {
-        const char16_t *oneByOne = end;
-#if defined(__SSE2__)
-        if (end - p >= 16) {
-            const int n = copyDirectBytes(p, dst);
-            p += n;
-            dst += n;
-            if (n == 16)
-                continue;
-            oneByOne = p + (16 - n); // the rest of those sixteen
-        }
-#endif
-        while (p < oneByOne) {
-            const char16_t u = *p++;
-            if (u == 0)
-                continue; // see encodeText
-            if ((u < 0x80 && u != u'\n') || (u >= 0xA0 && u <= 0xFF)) {
-                *dst++ = char(u);
-            } else if (u == u'\n' || u == 0x2029) {
-                putBytes(dst, lineEnd);
-            } else {
-                const int code = core::cp1252::codeOf(QChar(u));
-                if (code < 0)
-                    return nullptr;
-                *dst++ = char(code);
-            }
+    for (const char16_t *end = p + text.size(); p < end; ++p) {
+        const char16_t u = *p;
+        if (Q_LIKELY(core::cp1252::isDirect(u) && u != u'\n' && u != 0)) {
+            *dst++ = char(u);
+        } else if (u == u'\n' || u == 0x2029) {
+            putBytes(dst, lineEnd);
+        } else if (u == 0) {
+            // see encodeText
+        } else if (QChar::isSurrogate(u)) {
+            return nullptr; // nothing beyond U+FFFF has a code
+        } else {
+            if (!encoder)
+                encoder.emplace(core::cp1252::kName, QStringConverter::Flag::Stateless);
+            if (!encoder->isValid())
+                return nullptr; // then it goes to UTF-8
+            dst = encoder->appendToBuffer(dst, QStringView(p, 1));
         }
     }
-    return dst;
+    return encoder && encoder->hasError() ? nullptr : dst;
 }
 
 // Written out here rather than with QStringEncoder so that line breaks are mapped in the same
@@ -231,11 +189,10 @@ char *encodeUtf8(QStringView text, QLatin1StringView lineEnd, char *out)
 constexpr qsizetype kPiece = 256 * 1024;
 
 // Room for the bytes of n characters: at most three a character (UTF-8; Windows-1252 takes at
-// most two, for a CR LF), a byte order mark, the final line end, and the sixteen bytes the wide
-// stores may write past the end.
+// most two, for a CR LF), a byte order mark and the final line end.
 constexpr qsizetype roomFor(qsizetype n)
 {
-    return 3 * n + 3 + 2 + 16;
+    return 3 * n + 3 + 2;
 }
 
 // How a text goes into bytes in one try.
@@ -314,54 +271,10 @@ std::optional<TextFormat> writeText(QStringView text, const TextFormat &format,
 
 bool isUtf8(QByteArrayView bytes, bool *multiByte)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    bool multi = false;
-    while (p < end) {
-        // Runs of ASCII, eight bytes at a time.
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        int length;
-        unsigned char low = 0x80, high = 0xBF; // range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0; // overlong
-            else if (b == 0xED)
-                high = 0x9F; // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90; // overlong
-            else if (b == 0xF4)
-                high = 0x8F; // beyond U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i) {
-            if (!continuation(p[i]))
-                return false;
-        }
-        p += length;
-        multi = true;
-    }
+    if (!bytes.isValidUtf8())
+        return false;
     if (multiByte)
-        *multiByte = multi;
+        *multiByte = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
     return true;
 }
 

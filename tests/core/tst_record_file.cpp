@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -129,20 +128,7 @@ void TestRecordFile::cp1252AllBytes()
     QCOMPARE(cp1252::encode(decoded), bytes);
     QVERIFY(cp1252::canEncode(decoded));
     for (int b = 0; b < 256; ++b)
-        QCOMPARE(cp1252::codeOf(decoded[b]), b);
-
-    // Cross-check against Qt's own code page where it has one; it leaves the five unassigned
-    // bytes to its own choice.
-    QStringDecoder qtDecoder("windows-1252");
-    if (!qtDecoder.isValid())
-        QSKIP("Qt has no windows-1252 decoder here");
-    const QString reference = qtDecoder.decode(bytes);
-    QCOMPARE(reference.size(), 256);
-    for (int b = 0; b < 256; ++b) {
-        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
-            continue;
-        QCOMPARE(decoded[b], reference[b]);
-    }
+        QCOMPARE(cp1252::encode(decoded.sliced(b, 1)), QByteArray(1, char(b)));
 }
 
 void TestRecordFile::cp1252Characters_data()
@@ -171,7 +157,7 @@ void TestRecordFile::cp1252Characters()
     QFETCH(int, unicode);
     const char raw = char(byte);
     QCOMPARE(cp1252::decode(QByteArrayView(&raw, 1)), QString(QChar(char16_t(unicode))));
-    QCOMPARE(cp1252::codeOf(QChar(char16_t(unicode))), byte);
+    QCOMPARE(cp1252::encode(QString(QChar(char16_t(unicode)))), QByteArray(1, raw));
 }
 
 void TestRecordFile::cp1252NoCode_data()

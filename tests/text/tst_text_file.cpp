@@ -245,6 +245,9 @@ void TextFileTest::oneCharacterInALongRun_data()
     QTest::addRow("euro") << QStringLiteral("€") << QByteArray("\x80") << QByteArray("\xe2\x82\xac");
     QTest::addRow("U+FF0A") << QStringLiteral("\uFF0A") << QByteArray() << QByteArray("\xef\xbc\x8a");
     QTest::addRow("emoji") << QStringLiteral("\U0001F600") << QByteArray() << QByteArray("\xf0\x9f\x98\x80");
+    QTest::addRow("euro, then U+0100")
+        << QStringLiteral("€\u0100") << QByteArray() << QByteArray("\xe2\x82\xac\xc4\x80");
+    QTest::addRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray() << QByteArray("\xef\xbf\xbd");
 }
 
 void TextFileTest::oneCharacterInALongRun()
