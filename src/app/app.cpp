@@ -2,6 +2,7 @@
 
 #include "calc/calc_windows.h"
 #include "cards/cards_windows.h"
+#include "core/journal.h"
 #include "lists/lists_windows.h"
 #include "shell/shell_windows.h"
 #include "shell/start_window.h"
@@ -70,6 +71,10 @@ void registerAllWindows(const ui::AppContext &context)
 QWidget *launch(const ui::AppContext &context)
 {
     const auto setup = context.data.ensureExists();
+    // A change of several files cut off by a crash is finished or dropped before any window
+    // reads the files (and before stray temporaries are cleared: the journal names its own).
+    if (setup == core::DataDirectory::Setup::Existed)
+        core::replayJournal(context.data);
     QWidget *shown = context.windows.show(QStringLiteral("start"));
     auto *start = qobject_cast<shell::StartWindow *>(shown);
     if (start && setup == core::DataDirectory::Setup::Failed)

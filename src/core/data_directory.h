@@ -28,6 +28,8 @@ public:
     QString notesFile() const { return file(QStringLiteral("notes.txt")); }
     QString highScoreFile() const { return file(QStringLiteral("hiscore.kovra")); }
     QString catalogueFile() const { return glos(QStringLiteral("filer.kvr")); }
+    // Names a change of several files while it is made (core/journal.h).
+    QString journalFile() const { return file(QStringLiteral("journal.kovra")); }
 
     enum class Setup { Existed, Created, Failed };
     // When the folder is missing, builds it with its default files under a temporary sibling

@@ -1,13 +1,19 @@
 #include "file_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace core {
@@ -119,6 +125,53 @@ bool syncFolder(const QString &folder)
     // Windows cannot open a folder for syncing; NTFS orders its metadata itself.
     Q_UNUSED(folder);
     return true;
+#endif
+}
+
+std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
+                                   std::optional<QFileDevice::Permissions> newFileMode)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo target(path);
+    const bool existed = target.exists();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = path + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        QFile file(name);
+        // NewOnly: never a file (or a link) that is already there.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (QFileInfo(name).isSymLink() || QFileInfo::exists(name))
+                continue;
+            return std::nullopt;
+        }
+        const bool fault = writeFault() && writeFault()(path);
+        bool ok;
+        if (fault) {
+            file.write(bytes.data(), bytes.size() / 2);
+            ok = false;
+        } else {
+            const auto mode = existed ? std::optional(target.permissions()) : newFileMode;
+            ok = writeAll(file, bytes) && (!mode || file.setPermissions(*mode)) && syncData(file);
+        }
+        file.close();
+        if (!ok) {
+            file.remove();
+            return std::nullopt;
+        }
+        return name;
+    }
+    return std::nullopt;
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
 }
 

@@ -38,6 +38,13 @@ bool writeAll(QFileDevice &file, QByteArrayView bytes);
 bool syncData(QFileDevice &file);
 // Puts the folder's entries (a rename, a new name) on disk.
 bool syncFolder(const QString &folder);
+// A new file beside path, named path + ".XXXXXX", holding the bytes and synced, with the mode a
+// save of path gives (path's own mode, or newFileMode or the default when path is new). Its
+// name, or nullopt with nothing left behind.
+std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
+                                   std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+// Gives the file `from` the name `to` in one step, replacing what `to` was (not synced).
+bool replaceFile(const QString &from, const QString &to);
 
 namespace testing {
 // Makes saveFile and saveFileInPieces fail, after writing part of the data to the temporary

@@ -1,6 +1,7 @@
 #include "organiser.h"
 
 #include "core/file_io.h"
+#include "core/journal.h"
 #include "core/messages.h"
 #include "core/size_bounds.h"
 
@@ -208,11 +209,13 @@ Outcome Organiser::move(Side from, std::optional<int> row)
     if (!targetBytes || (selected && !sourceBytes))
         return {core::messages::unstorable};
 
-    // Target first: if the source cannot be written afterwards, the entry is in both lists
-    // rather than in neither.
-    if (!core::saveFile(target.path(), *targetBytes))
-        return failedWrite();
-    if (selected && !core::saveFile(source.path(), *sourceBytes))
+    // Both files as one change: after a failed write or a crash the entry is in exactly one
+    // list. Both live in the data folder.
+    const bool saved =
+        selected ? core::saveTogether(core::DataDirectory(QFileInfo(source.path()).absolutePath()),
+                                      {{target.path(), *targetBytes}, {source.path(), *sourceBytes}})
+                 : core::saveFile(target.path(), *targetBytes);
+    if (!saved)
         return failedWrite();
     load();
     return {selected ? std::optional(text + messages::removed) : std::nullopt, false, true};

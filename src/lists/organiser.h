@@ -93,8 +93,9 @@ public:
     Outcome add(Side side, const QString &text);
     // Removes every entry that shows as the selected row's text (no row: the empty entries).
     Outcome remove(Side side, std::optional<int> row);
-    // Appends the selected row to the other list, then takes that one entry out of this list.
-    // No row selected: an empty entry is appended and nothing is taken out.
+    // Appends the selected row to the other list and takes that one entry out of this list, both
+    // files written as one change. No row selected: an empty entry is appended and nothing is
+    // taken out.
     Outcome move(Side from, std::optional<int> row);
 
 private:

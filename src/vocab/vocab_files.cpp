@@ -1,9 +1,8 @@
 #include "vocab_files.h"
 
 #include "core/file_io.h"
+#include "core/journal.h"
 #include "core/size_bounds.h"
-
-#include <QFile>
 
 namespace vocab {
 
@@ -39,35 +38,9 @@ std::optional<WordList> loadWordList(const core::DataDirectory &data, const QStr
     return parseWordList(*words, *answers);
 }
 
-bool saveFiles(const QList<std::pair<QString, QByteArray>> &files)
+bool saveFiles(const core::DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)
 {
-    struct Before
-    {
-        QString path;
-        std::optional<QByteArray> bytes; // nullopt: the file did not exist
-    };
-    QList<Before> before;
-    for (const auto &[path, bytes] : files) {
-        Before b{path, std::nullopt};
-        if (QFile::exists(path)) {
-            b.bytes = core::readFile(path, core::maxRecordFileBytes);
-            if (!b.bytes)
-                return false;
-        }
-        before.append(b);
-    }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (core::saveFile(files[i].first, files[i].second))
-            continue;
-        for (qsizetype j = i - 1; j >= 0; --j) {
-            if (before[j].bytes)
-                core::saveFile(before[j].path, *before[j].bytes);
-            else
-                QFile::remove(before[j].path);
-        }
-        return false;
-    }
-    return true;
+    return core::saveTogether(data, files);
 }
 
 bool saveWordList(const core::DataDirectory &data, const QString &name, const WordList &list)
@@ -76,7 +49,7 @@ bool saveWordList(const core::DataDirectory &data, const QString &name, const Wo
     const auto answers = list.answersBytes();
     if (!words || !answers)
         return false;
-    return saveFiles({{wordsPath(data, name), *words}, {answersPath(data, name), *answers}});
+    return saveFiles(data, {{wordsPath(data, name), *words}, {answersPath(data, name), *answers}});
 }
 
 } // namespace vocab

@@ -21,11 +21,9 @@ std::optional<Catalogue> readCatalogue(const core::DataDirectory &data);
 // the folder.
 std::optional<WordList> loadWordList(const core::DataDirectory &data, const QString &name);
 
-// Writes the files in the given order, each replaced in one step. When one write fails, the
-// files written before it get their old content back (or are removed if they were new), so a
-// save happens whole or not at all. Nothing is written when an existing file cannot be read
-// first.
-bool saveFiles(const QList<std::pair<QString, QByteArray>> &files);
+// Replaces the files as one change (core::saveTogether): whole or not at all, after a failed
+// write and after a crash alike. Nothing is written when an existing file cannot be read first.
+bool saveFiles(const core::DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files);
 
 // Both files of the list, words file first.
 bool saveWordList(const core::DataDirectory &data, const QString &name, const WordList &list);

@@ -54,7 +54,7 @@ Outcome VocabularyBuilder::save()
     QList<std::pair<QString, QByteArray>> files = {{wordsPath(m_data, m_listName), *words},
                                                    {answersPath(m_data, m_listName), *answers}};
     if (m_registered)
-        return saveFiles(files) ? Outcome::Done : Outcome::Failed;
+        return saveFiles(m_data, files) ? Outcome::Done : Outcome::Failed;
 
     // Register against the catalogue as it is on disk now, never over one that could not be
     // read whole.
@@ -74,7 +74,7 @@ Outcome VocabularyBuilder::save()
     if (!catalogueBytes)
         return Outcome::Failed;
     files.append({m_data.catalogueFile(), *catalogueBytes});
-    if (!saveFiles(files))
+    if (!saveFiles(m_data, files))
         return Outcome::Failed;
     m_catalogue = std::move(*catalogue);
     m_registered = true;

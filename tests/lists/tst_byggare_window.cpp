@@ -284,14 +284,14 @@ private Q_SLOTS:
         QCOMPARE(rows(w, "lstbygg"), (QStringList{"a", "b"}));
         QCOMPARE(control<QLineEdit>(w, "txtsak")->text(), QStringLiteral("c"));
 
-        // Target written, source not: the entry shows in both lists, as on disk.
+        // The source cannot be written: nothing moves, on disk or on screen.
         select(w, "lstbygg", 1);
         click(w, "cmdmove");
         QCOMPARE(info(w), QStringLiteral("fel"));
         QCOMPARE(t.read(QStringLiteral("bygg1.kovra")), fileOf({"a", "b"}));
-        QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({"b"}));
+        QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({}));
         QCOMPARE(rows(w, "lstbygg"), (QStringList{"a", "b"}));
-        QCOMPARE(rows(w, "lstbygg2"), QStringList{"b"});
+        QCOMPARE(rows(w, "lstbygg2"), QStringList{});
 
         // Target not written: nothing moves.
         core::testing::setWriteFault([annat](const QString &p) { return p == annat; });
@@ -300,9 +300,9 @@ private Q_SLOTS:
         core::testing::setWriteFault({});
         QCOMPARE(info(w), QStringLiteral("fel"));
         QCOMPARE(t.read(QStringLiteral("bygg1.kovra")), fileOf({"a", "b"}));
-        QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({"b"}));
+        QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({}));
         QCOMPARE(rows(w, "lstbygg"), (QStringList{"a", "b"}));
-        QCOMPARE(rows(w, "lstbygg2"), QStringList{"b"});
+        QCOMPARE(rows(w, "lstbygg2"), QStringList{});
     }
 };
 

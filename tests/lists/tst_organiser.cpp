@@ -347,14 +347,15 @@ private Q_SLOTS:
         QCOMPARE(o.list(Side::Annat).rows(), QStringList{"c"});
 
         {
-            // The source cannot be written after the target was: the entry stands in both.
+            // The source cannot be written: the target is not changed either.
             WriteFault fault(f.skola());
             QCOMPARE(said(o.move(Side::Skola, 0)), QStringLiteral("fel"));
         }
         QCOMPARE(f.read(Side::Skola), skola);
-        QCOMPARE(f.read(Side::Annat), fileOf({"c", "a"}));
+        QCOMPARE(f.read(Side::Annat), annat);
         QCOMPARE(o.list(Side::Skola).rows(), (QStringList{"a", "b"}));
-        QCOMPARE(o.list(Side::Annat).rows(), (QStringList{"c", "a"}));
+        QCOMPARE(o.list(Side::Annat).rows(), QStringList{"c"});
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), (QStringList{"bygg1.kovra", "bygg2.kovra"}));
     }
 };
 

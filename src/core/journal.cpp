@@ -1,0 +1,395 @@
+#include "journal.h"
+
+#include "cp1252.h"
+#include "file_io.h"
+#include "size_bounds.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+
+namespace core {
+namespace {
+
+// journal.kovra, Windows-1252 with CR LF like every data file:
+//   kovra journal
+//   <number of files>
+//   then per file its name and the name of its new content, both relative to the data folder;
+//   an empty second line removes the file (putting back a change that made it).
+const QByteArray kMagic = "kovra journal";
+constexpr int kMaxFiles = 16;
+// Far above what kMaxFiles names of a few hundred bytes each need.
+constexpr qint64 kMaxJournalBytes = 64 << 10;
+
+struct Entry
+{
+    QString target;
+    QString temporary; // empty: the target is removed
+};
+
+// One file of a change being made, absolute paths.
+struct Step
+{
+    QString target;
+    std::optional<QByteArray> bytes; // nullopt: the file is removed
+    QString temporary = {};          // once written
+};
+
+void warn(const DataDirectory &data, const char *what)
+{
+    qWarning().noquote() << QStringLiteral("kovra: %1: %2").arg(data.journalFile(), QString::fromLatin1(what));
+}
+
+// Without following a symbolic link.
+bool isThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool isPlainFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile();
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// NAME.XXXXXX, as writeBeside names them.
+bool isTemporaryOf(QStringView temporary, QStringView target)
+{
+    if (temporary.size() != target.size() + 7 || !temporary.startsWith(target) ||
+        temporary[target.size()] != u'.')
+        return false;
+    for (QChar c : temporary.last(6)) {
+        if (!isAsciiLetterOrDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// The folder must be the data folder's own, not a link that leads out of it.
+bool inOwnFolder(const DataDirectory &data, QStringView name)
+{
+    if (!name.startsWith(u"glos/"))
+        return true;
+    const QFileInfo glos(data.file(QStringLiteral("glos")));
+    return !glos.isSymLink() && glos.isDir();
+}
+
+QStringList foldersOf(const QList<Step> &steps)
+{
+    QStringList folders;
+    for (const Step &s : steps) {
+        const QString folder = QFileInfo(s.target).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+bool syncFolders(const QStringList &folders)
+{
+    bool ok = true;
+    for (const QString &f : folders)
+        ok = syncFolder(f) && ok;
+    return ok;
+}
+
+std::optional<QByteArray> journalBytes(const DataDirectory &data, const QList<Step> &steps)
+{
+    QByteArray bytes = kMagic + "\r\n" + QByteArray::number(steps.size()) + "\r\n";
+    for (const Step &s : steps) {
+        const auto target = cp1252::encode(QStringView(s.target).sliced(data.root().size()));
+        const auto temporary =
+            cp1252::encode(s.temporary.isEmpty() ? QStringView() : QStringView(s.temporary).sliced(data.root().size()));
+        if (!target || !temporary)
+            return std::nullopt;
+        bytes += *target + "\r\n" + *temporary + "\r\n";
+    }
+    return bytes;
+}
+
+// The lines of a file whose every line ends with CR LF.
+std::optional<QList<QByteArray>> lines(QByteArrayView bytes)
+{
+    if (!bytes.endsWith("\r\n"))
+        return std::nullopt;
+    QList<QByteArray> out = bytes.chopped(2).toByteArray().split('\n');
+    for (qsizetype i = 0; i + 1 < out.size(); ++i) {
+        if (!out[i].endsWith('\r'))
+            return std::nullopt;
+        out[i].chop(1);
+    }
+    for (const QByteArray &line : out) {
+        if (line.contains('\r'))
+            return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QList<Entry>> parseJournal(QByteArrayView bytes)
+{
+    const auto all = lines(bytes);
+    if (!all || all->size() < 2 || all->at(0) != kMagic)
+        return std::nullopt;
+    const QByteArray &countLine = all->at(1);
+    if (countLine.isEmpty() || countLine.size() > 2 ||
+        !std::all_of(countLine.begin(), countLine.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int count = countLine.toInt();
+    if (count < 1 || count > kMaxFiles || all->size() != 2 + 2 * count)
+        return std::nullopt;
+    QList<Entry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({cp1252::decode(all->at(2 + 2 * i)), cp1252::decode(all->at(3 + 2 * i))});
+    return entries;
+}
+
+// Whether every name is one the program writes, in its own folder, and each file that is there
+// is a plain file.
+bool canFollow(const DataDirectory &data, const QList<Entry> &entries)
+{
+    for (const Entry &e : entries) {
+        if (!isJournalTarget(e.target) || !inOwnFolder(data, e.target))
+            return false;
+        if (!e.temporary.isEmpty() && !isTemporaryOf(e.temporary, e.target))
+            return false;
+        for (const QString &name : {e.target, e.temporary}) {
+            if (!name.isEmpty() && isThere(data.file(name)) && !isPlainFile(data.file(name)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool rollForward(const DataDirectory &data, const QList<Entry> &entries)
+{
+    QList<Step> steps;
+    for (const Entry &e : entries) {
+        const QString target = data.file(e.target);
+        steps.append({target, {}});
+        if (e.temporary.isEmpty()) {
+            if (isThere(target) && !QFile::remove(target))
+                return false;
+            continue;
+        }
+        // A temporary that is gone has already taken its name.
+        const QString temporary = data.file(e.temporary);
+        if (isThere(temporary) && !replaceFile(temporary, target))
+            return false;
+    }
+    return syncFolders(foldersOf(steps));
+}
+
+// For a journal that cannot be followed: removes the files of the temporary pattern it names,
+// as far as its lines can be read, and nothing else.
+void rollBack(const DataDirectory &data, QByteArrayView bytes)
+{
+    QStringList folders;
+    for (QByteArray line : bytes.toByteArray().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString name = cp1252::decode(line);
+        if (name.size() <= 7 || !isJournalTarget(QStringView(name).chopped(7)) ||
+            !isTemporaryOf(name, QStringView(name).chopped(7)) || !inOwnFolder(data, name))
+            continue;
+        const QString path = data.file(name);
+        if (isPlainFile(path) && QFile::remove(path)) {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+    }
+    syncFolders(folders);
+}
+
+bool removeJournal(const DataDirectory &data)
+{
+    if (!QFile::remove(data.journalFile()))
+        return false;
+    syncFolder(data.root());
+    return true;
+}
+
+void removeTemporaries(const QList<Step> &steps)
+{
+    for (const Step &s : steps) {
+        if (!s.temporary.isEmpty())
+            QFile::remove(s.temporary);
+    }
+}
+
+// Makes the change: the temporaries, the journal, the renames. A failure before the journal is
+// on disk removes what was written. A failure after it puts `before` back (the old contents, or
+// no file) as a change of its own; leftovers are the temporaries of a change being put back,
+// removed once the journal that replaces its journal is on disk. A put-back that fails leaves
+// the files and whichever journal is on disk, for the next start to finish.
+bool apply(const DataDirectory &data, QList<Step> steps, const QList<Step> *before, const QStringList &leftovers)
+{
+    const bool puttingBack = before == nullptr;
+    const QStringList folders = foldersOf(steps);
+    // Until the journal is written, the one on disk (if any) is the change being put back's.
+    const auto discard = [&] {
+        removeTemporaries(steps);
+        if (puttingBack)
+            warn(data, "could not be put back; the next start finishes the change");
+        return false;
+    };
+    for (Step &s : steps) {
+        if (!s.bytes)
+            continue;
+        const auto temporary = writeBeside(s.target, *s.bytes);
+        if (!temporary)
+            return discard();
+        s.temporary = *temporary;
+    }
+    // The temporaries' names are on disk before a journal names them.
+    if (!syncFolders(folders))
+        return discard();
+    const auto bytes = journalBytes(data, steps);
+    if (!bytes || !saveFile(data.journalFile(), *bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (puttingBack) {
+            warn(data, "could not be put back; the next start finishes the change");
+            return false;
+        }
+        // Nothing has taken its name: a journal that did land names only temporaries now gone.
+        removeTemporaries(steps);
+        if (isThere(data.journalFile()))
+            removeJournal(data);
+        return false;
+    }
+    for (const QString &l : leftovers)
+        QFile::remove(l);
+
+    qsizetype done = 0;
+    for (; done < steps.size(); ++done) {
+        const Step &s = steps[done];
+        const bool ok = s.bytes ? replaceFile(s.temporary, s.target)
+                                : (!isThere(s.target) || QFile::remove(s.target));
+        if (!ok)
+            break;
+    }
+    const bool whole = done == steps.size() && syncFolders(folders);
+    if (whole) {
+        removeJournal(data);
+        return true;
+    }
+    if (puttingBack) {
+        warn(data, "could not be put back; the next start finishes the change");
+        return false;
+    }
+    QList<Step> back = before->first(done);
+    if (back.isEmpty()) {
+        removeTemporaries(steps);
+        removeJournal(data);
+        return false;
+    }
+    QStringList rest;
+    for (qsizetype i = done; i < steps.size(); ++i) {
+        if (!steps[i].temporary.isEmpty())
+            rest << steps[i].temporary;
+    }
+    apply(data, back, nullptr, rest);
+    return false;
+}
+
+} // namespace
+
+bool isJournalTarget(QStringView name)
+{
+    static const QStringList fixed = {
+        QStringLiteral("paf.kovra"),   QStringLiteral("notes.txt"),   QStringLiteral("hiscore.kovra"),
+        QStringLiteral("bygg1.kovra"), QStringLiteral("bygg2.kovra"), QStringLiteral("glos/filer.kvr"),
+    };
+    if (fixed.contains(name))
+        return true;
+    if (!name.startsWith(u"glos/") || !name.endsWith(u".kovra"))
+        return false;
+    for (QChar c : name.sliced(5, name.size() - 5 - 6)) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)
+{
+    if (files.isEmpty() || files.size() > kMaxFiles)
+        return files.isEmpty();
+    // A change left by a crash or a failed put-back is finished first, so this one starts from
+    // whole files.
+    if (isThere(data.journalFile())) {
+        replayJournal(data);
+        if (isThere(data.journalFile()))
+            return false;
+    }
+    QList<Step> steps;
+    QList<Step> before;
+    for (const auto &[path, bytes] : files) {
+        if (!path.startsWith(data.root()) || !isJournalTarget(QStringView(path).sliced(data.root().size())) ||
+            !inOwnFolder(data, QStringView(path).sliced(data.root().size())))
+            return false;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return false;
+        std::optional<QByteArray> old;
+        if (info.exists()) {
+            old = readFile(path, path == data.notesFile() ? maxTextFileBytes : maxRecordFileBytes);
+            if (!old)
+                return false;
+        }
+        steps.append({path, bytes});
+        before.append({path, std::move(old)});
+    }
+    return apply(data, steps, &before, {});
+}
+
+Replay replayJournal(const DataDirectory &data)
+{
+    const QString path = data.journalFile();
+    const QFileInfo info(path);
+    if (!isThere(path))
+        return Replay::Nothing;
+    if (info.isSymLink()) {
+        // Never followed: the link goes, what it points at stays.
+        warn(data, "is a symbolic link; removed without following it");
+        return QFile::remove(path) ? Replay::RolledBack : Replay::Failed;
+    }
+    if (!info.isFile()) {
+        warn(data, "is not a plain file; left as it is");
+        return Replay::Failed;
+    }
+    // One far too large for what the program writes is damaged: dropped unread.
+    const auto bytes = info.size() > kMaxJournalBytes ? QByteArray() : readFile(path, kMaxJournalBytes);
+    if (!bytes) {
+        warn(data, "cannot be read; left as it is");
+        return Replay::Failed;
+    }
+    const auto entries = parseJournal(*bytes);
+    if (entries && canFollow(data, *entries)) {
+        if (!rollForward(data, *entries)) {
+            warn(data, "could not be followed to the end; left for the next start");
+            return Replay::Failed;
+        }
+        if (!removeJournal(data)) {
+            warn(data, "cannot be removed");
+            return Replay::Failed;
+        }
+        return Replay::RolledForward;
+    }
+    warn(data, "is damaged or names files outside the program's own; the change it names is dropped");
+    rollBack(data, *bytes);
+    if (!removeJournal(data)) {
+        warn(data, "cannot be removed");
+        return Replay::Failed;
+    }
+    return Replay::RolledBack;
+}
+
+} // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data_directory.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// Changes that span several files of the data folder (a word list with its answers and the
+// catalogue, an organiser move), made whole or not at all even when the program is killed or
+// the power goes in the middle. The new contents are written and synced beside their files,
+// then journal.kovra names them, then each takes its file's name, then the journal goes. The
+// next start finishes a change whose journal is still there.
+namespace core {
+
+// Replaces each file (absolute paths in the data folder, of the names isJournalTarget accepts)
+// with its bytes, as one change. On failure none of them has changed. Nothing is written when a
+// file there cannot be read whole first, or is a symbolic link.
+bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files);
+
+enum class Replay {
+    Nothing,       // there is no journal
+    RolledForward, // the change it names was finished and the journal removed
+    RolledBack,    // it did not parse or named anything else: its temporaries and it removed
+    Failed,        // it could not be read, followed to the end or removed: left (one line on stderr)
+};
+// Run at start-up, before any window reads data.
+Replay replayJournal(const DataDirectory &data);
+
+// The files a journal may name, relative to the data folder: the program's fixed data files and
+// the word lists' files in glos/.
+bool isJournalTarget(QStringView name);
+
+} // namespace core
