@@ -217,6 +217,8 @@ void TestJournal::unfollowableJournalRolledBack_data()
     const QByteArray good = "glos/djur.kovra\r\nglos/djur.kovra.a1B2c3\r\n";
     QTest::addRow("garbage") << QByteArray("\x01\xff nonsense\r\nglos/djur.kovra.a1B2c3\r\n\x7f") << QString();
     QTest::addRow("empty") << QByteArray() << u"names nothing"_qs;
+    QTest::addRow("far too large") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}}) + QByteArray(1 << 20, ' ')
+                                   << u"names nothing"_qs;
     QTest::addRow("no line end at the end") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}}).chopped(2)
                                           << QString();
     QTest::addRow("LF line ends") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}}).replace("\r\n", "\n")
