@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +47,45 @@ QStringList words(QWidget *dialog)
     }
     shown.sort();
     return shown;
+}
+
+// What the dialog's controls tell a screen reader and show as tooltips.
+QStringList spoken(QWidget *dialog)
+{
+    QStringList said;
+    for (auto *w : dialog->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        for (const QString &s : {w->accessibleName(), w->accessibleDescription(), w->toolTip()}) {
+            if (!s.isEmpty() && !said.contains(s))
+                said << s;
+        }
+    }
+    said.sort();
+    return said;
+}
+// The entries of the context menu the view opens at its top-left corner.
+QStringList contextMenu(QAbstractItemView *view)
+{
+    QStringList entries;
+    auto *timer = new QTimer;
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [timer, &entries] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            for (QAction *a : menu->actions()) {
+                if (!a->isSeparator())
+                    entries << a->text();
+            }
+            menu->close();
+        }
+    });
+    timer->start();
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return entries;
 }
 } // namespace
 
@@ -83,12 +125,26 @@ private Q_SLOTS:
         QWidget parent;
         text::DesktopFileDialog dialog(&parent, dir.path());
         QStringList seen;
+        QStringList said;
+        QStringList filesMenu;
+        QStringList placesMenu;
         whenShown<QFileDialog>([&](QFileDialog *d) {
             seen = words(d);
+            said = spoken(d);
+            filesMenu = contextMenu(d->findChild<QAbstractItemView *>(QStringLiteral("treeView")));
+            placesMenu = contextMenu(d->findChild<QAbstractItemView *>(QStringLiteral("sidebar")));
             d->reject();
         });
         QCOMPARE(save ? dialog.saveFileName() : dialog.openFileName(), std::nullopt);
         QCOMPARE(seen, shown);
+        // The tool buttons' tooltips and what a screen reader says for the controls.
+        QCOMPARE(said, (QStringList{"Byt till detaljerad vy", "Byt till listvy", "Detaljerad vy", "Filer", "Framåt",
+                                    "Föräldrakatalog", "Gå framåt", "Gå till föräldrakatalogen", "Gå tillbaka",
+                                    "Lista med platser och bokmärken", "Listvy", "Sidopanel", "Skapa en ny mapp",
+                                    "Skapa ny mapp", "Tillbaka"}));
+        // In the empty folder: no file to rename or delete.
+        QCOMPARE(filesMenu, (QStringList{"Visa &dolda filer", "&Ny mapp"}));
+        QCOMPARE(placesMenu, QStringList{"Ta bort"});
     }
 
     void overwriteQuestion()
