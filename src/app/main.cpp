@@ -1,5 +1,6 @@
 #include "app.h"
 #include "desktop.h"
+#include "single_instance.h"
 
 #include <QApplication>
 
@@ -9,10 +10,18 @@ int main(int argc, char **argv)
     app::applyLook(application);
     app::setUpDesktop(application);
 
+    const core::DataDirectory data = core::DataDirectory::standard();
+    // Held while the program runs; a second start on the same data hands over and ends here.
+    app::SingleInstance instance(data);
+    if (const auto exitCode = instance.claimOrEnd())
+        return *exitCode;
+
     ui::WindowManager windows;
     core::ClockRandomSource random;
-    const ui::AppContext context{core::DataDirectory::standard(), windows, random};
+    const ui::AppContext context{data, windows, random};
     app::registerAllWindows(context);
+    app::RecentWindow recent(windows);
+    QObject::connect(&instance, &app::SingleInstance::raiseRequested, &recent, &app::RecentWindow::raise);
     app::launch(context);
     return application.exec();
 }

@@ -1,0 +1,413 @@
+// One kovra per data folder, with real processes: a second start hands over to the first and
+// writes nothing; a stale lock and socket are taken over; starts at the same moment build the
+// folder once; a first start that does not answer is reported; an unusable lock is run without.
+#include "app/app.h"
+#include "app/single_instance.h"
+#include "core/file_io.h"
+#include "shell/start_window.h"
+#include "test_app.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocalServer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kWait = 30000; // generous: the sanitizer build starts slowly on a busy machine
+
+// A temporary home for one test: the data home, a private runtime folder and a home folder.
+struct Places
+{
+    QTemporaryDir temp;
+    QString share() const { return temp.filePath(QStringLiteral("share")); }
+    QString data() const { return share() + QStringLiteral("/kovra"); }
+    QString lock() const { return share() + QStringLiteral("/kovra.lock"); }
+    QString runtime() const { return temp.filePath(QStringLiteral("run")); }
+
+    Places()
+    {
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(temp.filePath(QStringLiteral("home")));
+    }
+
+    // Every file and folder under the data home and the runtime folder, with each file's size,
+    // time and content hash: what a start that writes nothing leaves exactly as it was.
+    QStringList snapshot() const
+    {
+        QStringList entries;
+        for (const QString &root : {share(), runtime()}) {
+            QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QFileInfo info = it.fileInfo();
+                QFile f(path);
+                const QByteArray hash =
+                    info.isFile() && f.open(QIODevice::ReadOnly)
+                        ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()
+                        : QByteArray();
+                entries << QStringLiteral("%1 %2 %3 %4")
+                               .arg(path)
+                               .arg(info.size())
+                               .arg(info.lastModified().toMSecsSinceEpoch())
+                               .arg(QString::fromLatin1(hash));
+            }
+        }
+        entries.sort();
+        return entries;
+    }
+};
+
+// A kovra process on those places, its stdout lines (the test hooks) and its stderr.
+class Kovra
+{
+public:
+    explicit Kovra(const Places &places, bool runtime = true)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KOVRA_TEST_HOOKS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), places.share());
+        env.insert(QStringLiteral("HOME"), places.temp.filePath(QStringLiteral("home")));
+        if (runtime)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), places.runtime());
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(QStringLiteral(KOVRA_BINARY));
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            m_out += m_process.readAllStandardOutput();
+        });
+    }
+    ~Kovra()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid(), SIGCONT);
+            m_process.kill();
+            m_process.waitForFinished(kWait);
+        }
+    }
+
+    void start() { m_process.start(); }
+    qint64 pid() const { return m_process.processId(); }
+    QStringList lines()
+    {
+        m_out += m_process.readAllStandardOutput();
+        return QString::fromUtf8(m_out).split(u'\n', Qt::SkipEmptyParts);
+    }
+    int count(const QString &line) { return int(lines().count(line)); }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    bool finished(int ms = kWait) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms); }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    // kovra's own lines on stderr (Qt may add warnings of its own).
+    QStringList errorLines()
+    {
+        m_err += m_process.readAllStandardError();
+        QStringList own = QString::fromLocal8Bit(m_err).split(u'\n', Qt::SkipEmptyParts);
+        own.removeIf([](const QString &line) { return !line.startsWith(u"kovra: "); });
+        return own;
+    }
+    void killHard()
+    {
+        m_process.kill(); // SIGKILL: no chance to remove the lock or the socket
+        m_process.waitForFinished(kWait);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+// A first kovra that has started up completely: it answered one handover.
+std::unique_ptr<Kovra> startFirst(const Places &places, bool runtime = true)
+{
+    auto first = std::make_unique<Kovra>(places, runtime);
+    first->start();
+    Kovra probe(places, runtime);
+    QElapsedTimer clock;
+    clock.start();
+    while (first->count(QStringLiteral("first")) == 0 && clock.elapsed() < kWait)
+        QTest::qWait(10);
+    probe.start();
+    if (!probe.finished() || probe.exitCode() != 0)
+        return nullptr;
+    while (first->count(QStringLiteral("activated start")) == 0 && clock.elapsed() < kWait)
+        QTest::qWait(10);
+    return first->count(QStringLiteral("activated start")) == 1 ? std::move(first) : nullptr;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void secondStartHandsOver_data();
+    void secondStartHandsOver();
+    void staleLockAndSocketTakenOver();
+    void startsAtOnceBuildOnce();
+    void runningOneDoesNotAnswer();
+    void unusableLock_data();
+    void unusableLock();
+    void socketPlaces_data();
+    void socketPlaces();
+    void recentWindow();
+    void noDataHomeShowsFel();
+};
+
+void TestSingleInstance::secondStartHandsOver_data()
+{
+    QTest::addColumn<bool>("runtime");
+    QTest::addRow("socket in the runtime folder") << true;
+    QTest::addRow("socket beside the lock") << false;
+}
+
+void TestSingleInstance::secondStartHandsOver()
+{
+    QFETCH(bool, runtime);
+    Places places;
+    const auto first = startFirst(places, runtime);
+    QVERIFY(first);
+    QVERIFY(QFileInfo(places.lock()).isFile());
+    QCOMPARE(QFileInfo::exists(places.share() + QStringLiteral("/kovra.socket")), !runtime);
+    QCOMPARE(QDir(places.runtime()).entryList(QDir::System | QDir::NoDotAndDotDot).isEmpty(), !runtime);
+
+    const QStringList before = places.snapshot();
+    Kovra second(places, runtime);
+    second.start();
+    QVERIFY(second.finished());
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.lines(), QStringList()); // no role taken, no window
+    QCOMPARE(second.errorLines(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(first->count(QStringLiteral("activated start")), 2, kWait);
+    QCOMPARE(places.snapshot(), before);
+    QVERIFY(first->running());
+}
+
+void TestSingleInstance::staleLockAndSocketTakenOver()
+{
+    Places places;
+    auto killed = startFirst(places);
+    QVERIFY(killed);
+    killed->killHard();
+    // What the killed one left behind.
+    QVERIFY(QFileInfo(places.lock()).isFile());
+    QCOMPARE(QDir(places.runtime()).entryList(QDir::System | QDir::NoDotAndDotDot).size(), 1);
+
+    const auto next = startFirst(places);
+    QVERIFY(next); // took the lock and the socket, and answers on it
+    QCOMPARE(next->errorLines(), QStringList());
+    Kovra third(places);
+    third.start();
+    QVERIFY(third.finished());
+    QCOMPARE(third.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(next->count(QStringLiteral("activated start")), 2, kWait);
+}
+
+// Starts at the same moment on a missing data folder: one builds it, whole and once; the
+// others hand over to it.
+void TestSingleInstance::startsAtOnceBuildOnce()
+{
+    for (int round = 0; round < 3; ++round) {
+        Places places;
+        std::vector<std::unique_ptr<Kovra>> starts;
+        for (int i = 0; i < 3; ++i)
+            starts.push_back(std::make_unique<Kovra>(places));
+        for (auto &k : starts)
+            k->start();
+        Kovra *first = nullptr;
+        int handedOver = 0;
+        for (auto &k : starts) {
+            QTRY_VERIFY_WITH_TIMEOUT(k->count(QStringLiteral("first")) == 1 || !k->running(), kWait);
+            if (k->count(QStringLiteral("first")) == 1) {
+                QVERIFY2(!first, "two starts took the lock");
+                first = k.get();
+            } else {
+                QCOMPARE(k->exitCode(), 0);
+                ++handedOver;
+            }
+        }
+        QVERIFY(first);
+        QCOMPARE(handedOver, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(first->count(QStringLiteral("activated start")), 2, kWait);
+        // One folder, no staging folder left beside it, and the first run's files in it.
+        QCOMPARE(QDir(places.share()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 (QStringList{"kovra", "kovra.lock"}));
+        for (const char *name : {"paf.kovra", "bygg1.kovra", "bygg2.kovra", "hiscore.kovra", "glos/filer.kvr"})
+            QVERIFY2(QFileInfo(places.data() + u'/' + QLatin1String(name)).isFile(), name);
+    }
+}
+
+// The running one holds the lock but is stopped: the second start tells so and ends with 1.
+void TestSingleInstance::runningOneDoesNotAnswer()
+{
+    Places places;
+    const auto first = startFirst(places);
+    QVERIFY(first);
+    const QStringList before = places.snapshot();
+    QCOMPARE(::kill(first->pid(), SIGSTOP), 0);
+    Kovra second(places);
+    second.start();
+    const bool ended = second.finished();
+    ::kill(first->pid(), SIGCONT);
+    QVERIFY(ended);
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(second.lines(), QStringList{QStringLiteral("message kovra är redan igång men svarar inte.")});
+    QCOMPARE(second.errorLines().size(), 1);
+    QCOMPARE(places.snapshot(), before);
+}
+
+void TestSingleInstance::unusableLock_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("errors");
+    QTest::addRow("a folder") << "folder" << "alone" << 1;
+    QTest::addRow("a symbolic link") << "link" << "alone" << 1;
+    QTest::addRow("parent is a file") << "parent" << "alone" << 1;
+    QTest::addRow("no owner in it, old") << "junk" << "first" << 0;
+    QTest::addRow("a file in the socket's place") << "socket" << "first" << 1;
+}
+
+// A lock that cannot be used never stops the program: one line on stderr, and it runs.
+void TestSingleInstance::unusableLock()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, role);
+    QFETCH(int, errors);
+    Places places;
+    QVERIFY(QDir().mkpath(places.share()));
+    const QString outside = places.temp.filePath(QStringLiteral("outside"));
+    QVERIFY(core::saveFile(outside, "keep"));
+    if (lock == u"folder") {
+        QVERIFY(QDir().mkdir(places.lock()));
+    } else if (lock == u"link") {
+        QVERIFY(QFile::link(outside, places.lock()));
+    } else if (lock == u"parent") {
+        QVERIFY(QDir(places.share()).removeRecursively());
+        QVERIFY(core::saveFile(places.share(), "a file"));
+    } else if (lock == u"junk") {
+        QFile f(places.lock());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("junk") == 4);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite) &&
+                f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    } else {
+        // The socket's place as a start without a runtime folder would use it.
+        QVERIFY(core::saveFile(places.share() + QStringLiteral("/kovra.socket"), "not a socket"));
+    }
+    Kovra k(places, lock != u"socket");
+    k.start();
+    QTRY_VERIFY_WITH_TIMEOUT(k.lines().contains(role) || !k.running(), kWait);
+    QVERIFY(k.running());
+    if (lock != u"parent")
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(places.data() + QStringLiteral("/paf.kovra")).isFile(), kWait);
+    k.killHard();
+    QCOMPARE(k.errorLines().size(), errors);
+    QFile kept(outside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep"));
+}
+
+void TestSingleInstance::socketPlaces_data()
+{
+    QTest::addColumn<QString>("dataFolder"); // under the temporary folder
+    QTest::addColumn<bool>("runtime");
+    QTest::addColumn<QString>("where");      // runtime, beside or temp
+    QTest::addRow("runtime folder") << "share/kovra" << true << "runtime";
+    QTest::addRow("no runtime folder") << "share/kovra" << false << "beside";
+    QTest::addRow("long path, runtime folder") << QString(90, u'a') + "/kovra" << true << "runtime";
+    QTest::addRow("long path, no runtime folder") << QString(90, u'a') + "/kovra" << false << "temp";
+}
+
+// The socket is where it should be, listens with the user's access only, and a long path gets
+// a short hashed name.
+void TestSingleInstance::socketPlaces()
+{
+    QFETCH(QString, dataFolder);
+    QFETCH(bool, runtime);
+    QFETCH(QString, where);
+    Places places;
+    const QString data = places.temp.filePath(dataFolder);
+    QVERIFY(QDir().mkpath(data));
+    const auto at = app::instancePlaces(data + u'/', runtime ? places.runtime() : QString());
+    QCOMPARE(at.lock, QFileInfo(data).absolutePath() + QStringLiteral("/kovra.lock"));
+    const QString folder = QFileInfo(at.server).absolutePath();
+    if (where == u"runtime")
+        QCOMPARE(folder, places.runtime());
+    else if (where == u"beside")
+        QCOMPARE(at.server, QFileInfo(data).absolutePath() + QStringLiteral("/kovra.socket"));
+    else
+        QCOMPARE(folder, QDir::tempPath());
+    // Another data folder has another socket.
+    const auto other = app::instancePlaces(places.temp.filePath(QStringLiteral("x/kovra/")), places.runtime());
+    QVERIFY(other.server != app::instancePlaces(places.temp.filePath(QStringLiteral("y/kovra/")), places.runtime()).server);
+
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY2(server.listen(at.server), qPrintable(server.errorString()));
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(at.server).constData(), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    server.close();
+}
+
+// A second start brings back the window used last; once that is closed, the start window.
+void TestSingleInstance::recentWindow()
+{
+    TestApp app;
+    app::RecentWindow recent(app.windows);
+    QWidget *start = app.show(QStringLiteral("start"));
+    QTRY_COMPARE(recent.target(), start);
+    QWidget *notes = app.show(QStringLiteral("notepad"));
+    QTRY_COMPARE(recent.target(), notes);
+    start->activateWindow();
+    QTRY_COMPARE(recent.target(), start);
+    notes->activateWindow();
+    QTRY_COMPARE(recent.target(), notes);
+    notes->close();
+    QTRY_COMPARE(recent.target(), start);
+    // The start window closed through its close box: any window still open.
+    QWidget *lists = app.show(QStringLiteral("byggare"));
+    start->close();
+    QTRY_COMPARE(recent.target(), lists);
+    recent.raise();
+    QTRY_VERIFY(lists->isActiveWindow());
+}
+
+// Without HOME and XDG_DATA_HOME there is no data folder: "fel", nothing created.
+void TestSingleInstance::noDataHomeShowsFel()
+{
+    QTemporaryDir temp;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(temp.path()));
+    ui::WindowManager windows;
+    ScriptedRandom random;
+    const ui::AppContext context{core::DataDirectory::fromXdg(QString(), QString()), windows, random};
+    app::registerAllWindows(context);
+    app::SingleInstance instance(context.data);
+    const auto role = instance.claim();
+    QWidget *start = app::launch(context);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(role, app::SingleInstance::Start::Alone);
+    QCOMPARE(start->findChild<QLabel *>(QStringLiteral("info"))->text(), QStringLiteral("fel"));
+    QVERIFY(QDir(temp.path()).isEmpty());
+    start->close();
+}
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"
