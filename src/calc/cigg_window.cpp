@@ -4,6 +4,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -49,6 +50,7 @@ CiggWindow::CiggWindow(const ui::AppContext &context) : m_context(context)
     ui::setBackground(m_pengar, 0x80000005);
     ui::setTextColour(m_pengar, 0x80000008);
     ui::setBorder(m_pengar);
+    ui::fitLabel(m_pengar);
 
     ui::nameControls(this, {
                                {"txtpris", "paketpris"},

@@ -4,6 +4,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -53,6 +54,8 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
     m_utr1 = result("utr1", QString(), {1680, 1320, 855, 375}, false);
     result("Label4", QStringLiteral("antal cl 40%ig sprit:"), {360, 1560, 1335, 495}, true);
     m_utr2 = result("utr2", QString(), {1680, 1680, 855, 375}, false);
+    ui::fitLabel(m_utr1);
+    ui::fitLabel(m_utr2);
     auto *label5 =
         ui::label(this, "Label5",
                   QStringLiteral("ypk = yrsel per krona. ypkfaktor = antal cl av 40%ig sprit (omräknat) "

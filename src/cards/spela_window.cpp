@@ -3,6 +3,7 @@
 #include "suit_pictures.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QButtonGroup>
@@ -138,10 +139,14 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
     // Fixed captions that the stand-in font would cut off.
     for (QPushButton *b : {dra, kvitt, blanda, back, m_putput})
         ui::condenseIfCut(b, 8);
-    ui::condenseIfCut(less, 20);
-    ui::condenseIfCut(m_more, 20);
+    ui::condenseAlike({m_more, less}, 20);
     ui::condenseIfCut(title, 2);
     ui::condenseIfCut(points, 2);
+    // Texts that change: the card or "no cards", the table and its messages, money, verdict.
+    for (QLabel *l : m_scoreLabels)
+        ui::fitLabel(l);
+    for (QLabel *l : {m_card, m_heading, m_money, m_verdict})
+        ui::fitLabel(l);
 
     // The name entry lies over "kvitt" and "dra" while it is shown.
     m_putput->raise();

@@ -3,6 +3,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -45,6 +46,7 @@ ByggareWindow::ByggareWindow(const ui::AppContext &context) :
         ui::fixedsysButton(this, "cmdadd2", QStringLiteral("add"), {4440, 3840, 495, 255}, 0x008000);
     auto *txtsak2 = ui::lineEdit(this, "txtsak2", QString(), {3240, 4080, 3255, 285});
     m_info = ui::label(this, "info", QString(), {840, 4680, 1455, 495});
+    ui::fitLabel(m_info);
     ui::setBackground(m_info, 0xFFC0FF);
     auto *avsluta =
         ui::fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5640, 4440, 855, 375}, 0x0000FF);

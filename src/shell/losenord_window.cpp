@@ -5,6 +5,7 @@
 #include "password_store.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/text_fit.h"
 #include "ui/focus.h"
 #include "ui/window.h"
 
@@ -20,6 +21,7 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
     auto *focus = new ui::FocusEvents(this);
 
     m_info = ui::whiteOnBlackLabel(this, "info", QStringLiteral("byta lösenord"), {0, 0, 1575, 375});
+    ui::fitLabel(m_info);
 
     struct Box
     {

@@ -5,6 +5,7 @@
 #include "password_store.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ StartWindow::StartWindow(const ui::AppContext &context) : m_context(context)
     auto *ok = ui::button(this, "cmdpass", QStringLiteral("ok"), {1320, 3360, 615, 315});
 
     m_info = ui::whiteOnBlackLabel(this, "info", QStringLiteral("password needed.."), {120, 3720, 1215, 615});
+    ui::fitLabel(m_info);
 
     struct Menu
     {

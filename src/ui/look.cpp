@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include "controls.h"
+#include "text_fit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -143,13 +144,40 @@ QColor textColour(const QWidget *widget)
     return widget->palette().color(textRole(widget));
 }
 
+namespace {
+int fittingStretch(const QWidget *control, int padding)
+{
+    return fitText(captionOf(control), control->font(), {control->width() - padding, control->height()},
+                   false)
+        .stretch;
+}
+
+void setStretch(QWidget *control, int stretch)
+{
+    QFont f = control->font();
+    if (f.stretch() == stretch)
+        return;
+    f.setStretch(stretch);
+    control->setFont(f);
+}
+} // namespace
+
 void condenseIfCut(QWidget *control, int padding)
 {
-    if (control->fontMetrics().horizontalAdvance(captionOf(control)) + padding <= control->width())
+    const int stretch = fittingStretch(control, padding);
+    if (stretch != 100)
+        setStretch(control, stretch);
+}
+
+void condenseAlike(std::initializer_list<QWidget *> controls, int padding)
+{
+    int stretch = 100;
+    for (const QWidget *c : controls)
+        stretch = std::min(stretch, fittingStretch(c, padding));
+    if (stretch == 100)
         return;
-    QFont f = control->font();
-    f.setStretch(QFont::Condensed);
-    control->setFont(f);
+    for (QWidget *c : controls)
+        setStretch(c, stretch);
 }
 
 void fitButtonCaptions(QWidget *window)

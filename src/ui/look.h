@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QString>
 
+#include <initializer_list>
+
 class QWidget;
 class QLineEdit;
 
@@ -38,9 +40,12 @@ void setTextColour(QWidget *widget, Colour colour);
 QColor background(const QWidget *widget);
 QColor textColour(const QWidget *widget);
 
-// The stand-in fonts run wider than the design's: a control whose caption (captionOf) would be
-// cut off takes the condensed face of its font. padding is the room the control keeps for itself.
+// The stand-in fonts run wider than the design's: a control whose fixed caption (captionOf)
+// would be cut off takes the condensed face of its font (the fitting rule of text_fit.h).
+// padding is the room the control keeps for itself.
 void condenseIfCut(QWidget *control, int padding);
+// Captions side by side: all take the condensed face when one of them needs it.
+void condenseAlike(std::initializer_list<QWidget *> controls, int padding);
 // The same for every button of a window that has a caption.
 void fitButtonCaptions(QWidget *window);
 

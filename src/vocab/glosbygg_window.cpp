@@ -3,6 +3,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -64,6 +65,7 @@ GlosbyggWindow::GlosbyggWindow(const ui::AppContext &context) :
     // The label starts inside the book picture; its text begins after it.
     rubrik->setContentsMargins(m_picture.width() - rubrik->x() + 2, 0, 0, 0);
     m_info = ui::label(this, "info", QStringLiteral("Label1"), {3600, 1080, 975, 735});
+    ui::fitLabel(m_info);
 
     // The word lists cover the name entry once shown; keep the boxes and buttons on top so
     // a second list can still be begun and nothing typed is hidden.

@@ -7,6 +7,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QLabel>
@@ -45,6 +46,7 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
     auto *label2 =
         ui::whiteOnBlackLabel(this, "Label2", QStringLiteral("antal fel:"), {600, 2280, 1695, 255});
     m_labfel = ui::whiteOnBlackLabel(this, "labfel", QStringLiteral("10"), {2040, 2280, 495, 255});
+    ui::fitLabel(m_info);
 
     m_testControls = {m_txtsvar, m_ratta,          m_labraknare, m_labglosa, label1,      label2,
                       m_label3,  m_labantalglosor, m_info,       m_labfel,   m_forrasvar, avbryt};

@@ -15,14 +15,14 @@ namespace {
 
 enum class Dark { BeforeBuilt, WhileOpen };
 
-const char *const kForms[] = {"start",    "losenord", "glosor",  "glosbygg", "glostest", "spela",
-                              "notepad",  "skriva",   "byggare", "rakna",    "cigg",     "ypk"};
+const char *const kForms[] = {"start",   "losenord", "glosor",  "glosbygg", "glostest", "spela",
+                              "notepad", "skriva",   "byggare", "rakna",    "cigg",     "ypk"};
 
 QPalette darkPalette()
 {
     const QColor window(0x35, 0x35, 0x35), text(0xEE, 0xEE, 0xEE);
-    QPalette p(text, window, window.lighter(150), window.darker(150), window.darker(120), text,
-               Qt::white, QColor(0x2A, 0x2A, 0x2A), window);
+    QPalette p(text, window, window.lighter(150), window.darker(150), window.darker(120), text, Qt::white,
+               QColor(0x2A, 0x2A, 0x2A), window);
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::HighlightedText, Qt::black);
     p.setColor(QPalette::Highlight, QColor(0x80, 0xB0, 0xFF));
@@ -66,8 +66,8 @@ Look lookOf(QWidget *window)
             for (auto role : roles)
                 colours << w->palette().color(group, role);
         }
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                       : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         look.colours.append({name, colours});
     }
     look.picture = window->grab().toImage();
@@ -95,7 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("form");
         QTest::addColumn<Dark>("when");
         for (const char *form : kForms) {
-            QTest::addRow("%s, dark before it is built", form) << QString::fromLatin1(form) << Dark::BeforeBuilt;
+            QTest::addRow("%s, dark before it is built", form)
+                << QString::fromLatin1(form) << Dark::BeforeBuilt;
             QTest::addRow("%s, dark while it is open", form) << QString::fromLatin1(form) << Dark::WhileOpen;
         }
     }
@@ -135,19 +136,32 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
         const QColor black(Qt::black), white(Qt::white), face(0xEF, 0xEF, 0xEF);
-        QTest::addRow("start's background, button text") << "start" << "start" << black << black;
-        QTest::addRow("start's menu button") << "start" << "cmdspela" << QColor(0xFF, 0, 0) << black;
-        QTest::addRow("start's password box") << "start" << "txtpass" << white << black;
-        QTest::addRow("editor's button") << "skriva" << "oppna" << white << black;
-        QTest::addRow("editor's file label") << "skriva" << "Label1" << white << black;
-        QTest::addRow("card game's title") << "spela" << "Label5" << QColor(0xFF, 0xFF, 0xC0) << black;
-        QTest::addRow("card game's high score") << "spela" << "Label1(0)" << QColor(0xC0, 0xC0, 0xFF) << black;
-        QTest::addRow("card game's points") << "spela" << "pengar" << QColor(0xFF, 0xC0, 0xFF) << black;
-        QTest::addRow("ypk's input value") << "ypk" << "procent" << white << black;
-        QTest::addRow("ypk's button without a colour") << "ypk" << "Command1" << face << black;
-        QTest::addRow("cigg's input value") << "cigg" << "txtpris" << white << black;
-        QTest::addRow("cigg's result, window colours") << "cigg" << "pengar" << white << black;
-        QTest::addRow("notes' text") << "notepad" << "text" << white << black;
+        QTest::addRow("start's background, button text") << "start"
+                                                         << "start" << black << black;
+        QTest::addRow("start's menu button") << "start"
+                                             << "cmdspela" << QColor(0xFF, 0, 0) << black;
+        QTest::addRow("start's password box") << "start"
+                                              << "txtpass" << white << black;
+        QTest::addRow("editor's button") << "skriva"
+                                         << "oppna" << white << black;
+        QTest::addRow("editor's file label") << "skriva"
+                                             << "Label1" << white << black;
+        QTest::addRow("card game's title") << "spela"
+                                           << "Label5" << QColor(0xFF, 0xFF, 0xC0) << black;
+        QTest::addRow("card game's high score") << "spela"
+                                                << "Label1(0)" << QColor(0xC0, 0xC0, 0xFF) << black;
+        QTest::addRow("card game's points") << "spela"
+                                            << "pengar" << QColor(0xFF, 0xC0, 0xFF) << black;
+        QTest::addRow("ypk's input value") << "ypk"
+                                           << "procent" << white << black;
+        QTest::addRow("ypk's button without a colour") << "ypk"
+                                                       << "Command1" << face << black;
+        QTest::addRow("cigg's input value") << "cigg"
+                                            << "txtpris" << white << black;
+        QTest::addRow("cigg's result, window colours") << "cigg"
+                                                       << "pengar" << white << black;
+        QTest::addRow("notes' text") << "notepad"
+                                     << "text" << white << black;
     }
     void literalColoursOnDarkDesktop()
     {
