@@ -77,7 +77,11 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
         file.setPermissions(*newFileMode);
     if (!file.commit())
         return false;
-    return syncFolder(QFileInfo(path).absolutePath());
+    // The new file is whole and in place now. A folder that cannot be synced leaves the rename
+    // as durable as the file system allows; reporting a failure would say the old file is
+    // still there, and after a password change that would lock the user out.
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
 }
 
 bool writeAll(QFileDevice &file, QByteArrayView bytes)

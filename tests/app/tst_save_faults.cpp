@@ -1,0 +1,227 @@
+// Every write path of the program against real failing system calls: a child process performs
+// one save with the fault shim preloaded, which fails the Nth open, write, sync, rename, link or
+// mkdir in the data folder. Whatever fails, the save either reports failure and leaves every
+// file as it was (no temporary file left over), or reports success with every new file whole;
+// a later save without the fault succeeds.
+
+#include "fault_process.h"
+#include "shell/password_scrambler.h"
+#include "shell/password_store.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Tree = QMap<QString, QByteArray>;
+
+// Every file and folder under root, relative, with each file's bytes. A password file holding
+// the hash of the helper's new password stands as one marker, as each hash has its own salt.
+Tree tree(const QString &root)
+{
+    Tree entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            entries.insert(name + u'/', QByteArray());
+            continue;
+        }
+        QFile f(path);
+        QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        if (name.endsWith(QStringLiteral("paf.kovra")) &&
+            shell::checkPassword(path, *shell::scramble(QStringLiteral("nytt"))) == shell::PasswordCheck::Match)
+            bytes = "<the new password>";
+        entries.insert(name, bytes);
+    }
+    return entries;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(path);
+        const bool ok = it.fileInfo().isDir() ? QDir().mkpath(target) && QFile::setPermissions(target, it.fileInfo().permissions())
+                                              : QFile::copy(path, target);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const Tree &t)
+{
+    QStringList lines;
+    for (auto it = t.begin(); it != t.end(); ++it)
+        lines << it.key() + QStringLiteral(": ") + QString::fromLatin1(it.value().toPercentEncoding(" "));
+    return lines.join(u'\n');
+}
+
+const QStringList kOps = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
+                          QStringLiteral("rename"), QStringLiteral("link"), QStringLiteral("mkdir")};
+
+struct WritePath
+{
+    const char *name;
+    QStringList ops; // the kinds of call it makes, each stepped through
+};
+
+const QStringList kReplacing = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
+                                QStringLiteral("link"), QStringLiteral("rename")};
+const QStringList kCreating = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
+                               QStringLiteral("link")};
+
+const QList<WritePath> kWritePaths = {
+    {"first-run", kReplacing + QStringList{QStringLiteral("mkdir")}},
+    {"password", kReplacing},
+    {"notes", kReplacing},
+    {"editor-save-1252", kReplacing},
+    {"editor-save-utf8", kReplacing},
+    {"editor-saveas-1252", kCreating},
+    {"editor-saveas-utf8", kCreating},
+    {"wordlist", kReplacing},
+    {"hiscore", kReplacing},
+    {"organiser-add", kReplacing},
+    {"organiser-delete", kReplacing},
+    {"organiser-move", kReplacing},
+};
+
+} // namespace
+
+class TestSaveFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void stepThroughFaults_data();
+    void stepThroughFaults();
+
+private:
+    // A fresh copy of the state before the save in a new folder; the data folder inside it.
+    QString prepare(QTemporaryDir &dir, const QString &writePath) const;
+    faults::Run save(const QString &root, const QString &writePath, const std::optional<faults::Fault> &fault) const;
+
+    QTemporaryDir m_seeded;
+    QTemporaryDir m_empty;
+};
+
+void TestSaveFaults::initTestCase()
+{
+    QVERIFY(QFile::exists(faults::shimLibrary()));
+    QVERIFY(m_seeded.isValid() && m_empty.isValid());
+    QProcess seed;
+    seed.start(faults::saveHelper(), {m_seeded.filePath(QStringLiteral("kovra")), QStringLiteral("seed")});
+    QVERIFY(seed.waitForFinished(60'000));
+    QCOMPARE(seed.exitCode(), 0);
+}
+
+QString TestSaveFaults::prepare(QTemporaryDir &dir, const QString &writePath) const
+{
+    if (writePath != u"first-run" && !copyTree(m_seeded.path(), dir.path()))
+        return {};
+    return dir.path();
+}
+
+faults::Run TestSaveFaults::save(const QString &root, const QString &writePath,
+                                 const std::optional<faults::Fault> &fault) const
+{
+    return faults::run(faults::saveHelper(), {root + QStringLiteral("/kovra"), writePath}, root + u'/', fault);
+}
+
+void TestSaveFaults::stepThroughFaults_data()
+{
+    QTest::addColumn<QString>("writePath");
+    QTest::addColumn<QString>("op");
+    for (const WritePath &p : kWritePaths)
+        for (const QString &op : p.ops)
+            QTest::addRow("%s %s", p.name, qPrintable(op)) << QString::fromLatin1(p.name) << op;
+}
+
+void TestSaveFaults::stepThroughFaults()
+{
+    QFETCH(QString, writePath);
+    QFETCH(QString, op);
+
+    // The save without a fault: what it changes, and how many calls of this kind it makes.
+    QTemporaryDir clean;
+    const QString cleanRoot = prepare(clean, writePath);
+    QVERIFY(!cleanRoot.isEmpty());
+    const Tree before = tree(cleanRoot);
+    const faults::Run plain = save(cleanRoot, writePath, std::nullopt);
+    QCOMPARE(plain.exitCode, 0);
+    const Tree after = tree(cleanRoot);
+    QVERIFY(after != before);
+    const int calls = faults::callsOf(plain.calls, op).size();
+    QVERIFY2(calls >= 1, qPrintable(QStringLiteral("no %1 call seen:\n").arg(op) + plain.calls.join(u'\n')));
+
+    const QStringList actions = op == u"write"
+                                    ? QStringList{"ENOSPC", "short", "EIO", "EACCES"}
+                                    : QStringList{"ENOSPC", "EIO", "EACCES"};
+    // Every call of the kind with every action, and one past the last call, a few at a time.
+    QList<faults::Fault> steps;
+    for (int n = 1; n <= calls; ++n)
+        for (const QString &action : actions)
+            steps.append({op, n, action});
+    steps.append({op, calls + 1, actions.first()});
+    constexpr int kAtOnce = 6;
+    for (qsizetype first = 0; first < steps.size(); first += kAtOnce) {
+        struct Job
+        {
+            faults::Fault fault;
+            QTemporaryDir dir;
+            QString root;
+            std::unique_ptr<faults::Child> child;
+        };
+        std::vector<std::unique_ptr<Job>> jobs;
+        for (qsizetype i = first; i < std::min(steps.size(), first + kAtOnce); ++i) {
+            auto job = std::make_unique<Job>();
+            job->fault = steps[i];
+            job->root = prepare(job->dir, writePath);
+            QVERIFY(!job->root.isEmpty());
+            job->child = std::make_unique<faults::Child>(faults::saveHelper(),
+                                                         QStringList{job->root + QStringLiteral("/kovra"), writePath},
+                                                         job->root + u'/', job->fault);
+            jobs.push_back(std::move(job));
+        }
+        for (const auto &job : jobs) {
+            const faults::Run run = job->child->wait();
+            const QString what = QStringLiteral("%1 #%2 %3").arg(op).arg(job->fault.n).arg(job->fault.action);
+            if (job->fault.n > calls) {
+                // Past the last call: nothing to fail, the save goes through.
+                QVERIFY2(!faults::injected(run.calls), qPrintable(what));
+                QCOMPARE(run.exitCode, 0);
+                QCOMPARE(tree(job->root), after);
+                continue;
+            }
+            QVERIFY2(faults::injected(run.calls), qPrintable(what + u'\n' + run.calls.join(u'\n')));
+            QVERIFY2(run.exitCode == 0 || run.exitCode == 1,
+                     qPrintable(what + QStringLiteral(" exit %1 ").arg(run.exitCode) + QString::fromLocal8Bit(run.errors)));
+            const Tree found = tree(job->root);
+            const Tree &expected = run.exitCode == 0 ? after : before;
+            QVERIFY2(found == expected, qPrintable(what + (run.exitCode == 0 ? " reported done" : " reported failed") +
+                                                   QStringLiteral("\nfound:\n") + describe(found) +
+                                                   QStringLiteral("\nexpected:\n") + describe(expected)));
+            if (run.exitCode == 0)
+                continue;
+            // Once there is room again, the same save succeeds.
+            const faults::Run again = save(job->root, writePath, std::nullopt);
+            QVERIFY2(again.exitCode == 0, qPrintable(what + QStringLiteral(": the save after it failed")));
+            QVERIFY2(tree(job->root) == after, qPrintable(what + QStringLiteral(": the save after it")));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSaveFaults)
+#include "tst_save_faults.moc"
