@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     core::RecordReader reader = core::RecordReader::fromBytes(bytes);
     unsigned which = size ? data[0] : 0;
     for (int guard = 0; guard <= int(size) + 1; ++guard) {
-        switch (which++ % 3) {
+        switch (which++ % 2) {
         case 0: {
             const auto text = reader.readText();
             if (!text)
@@ -30,13 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 1:
-            if (!reader.readValue())
-                return 0;
-            break;
         default:
-            reader.readInteger(); // nullopt also for a number out of range
-            if (reader.atEnd())
+            if (!reader.readValue())
                 return 0;
         }
     }

@@ -126,22 +126,6 @@ std::optional<QString> RecordReader::readText()
     return item->text;
 }
 
-std::optional<int16_t> RecordReader::readInteger()
-{
-    auto item = next();
-    if (!item)
-        return std::nullopt;
-    double number = 0;
-    if (item->quoted)
-        return int16_t(0);
-    if (!parseNumberItem(item->text, &number)) // a number too large for a double is out of range too
-        return hasNumberForm(item->text) ? std::nullopt : std::optional<int16_t>(0);
-    const double rounded = std::nearbyint(number); // half to even under the default rounding
-    if (rounded < -32768 || rounded > 32767)
-        return std::nullopt;
-    return static_cast<int16_t>(rounded);
-}
-
 bool RecordWriter::writeText(const QString &text)
 {
     if (!isStorableText(text)) {
@@ -197,14 +181,6 @@ std::optional<QByteArray> countedRecordBytes(const QList<Value> &entries)
     if (!writer.ok())
         return std::nullopt;
     return writer.bytes();
-}
-
-std::optional<QString> readWholeFile(const QString &path)
-{
-    const auto bytes = readFile(path, maxRecordFileBytes);
-    if (!bytes)
-        return std::nullopt;
-    return cp1252::decode(*bytes);
 }
 
 } // namespace core

@@ -6,7 +6,6 @@
 #include <QFileDevice>
 #include <QList>
 #include <QString>
-#include <cstdint>
 #include <optional>
 
 // The line format of the data files: one item per line as written, read back as items
@@ -30,9 +29,6 @@ public:
 
     std::optional<Value> readValue();
     std::optional<QString> readText();
-    // A number item rounded half to even; 0 for an item that is not a number; nullopt when no
-    // item is left or the number lies outside -32768..32767.
-    std::optional<int16_t> readInteger();
     // True when no item is left: the next read would fail. Trailing blanks hold no item.
     bool atEnd() const;
 
@@ -73,8 +69,5 @@ private:
 // A counted record file: the number of entries, then one entry per line. nullopt when an entry
 // cannot be written as one line.
 std::optional<QByteArray> countedRecordBytes(const QList<Value> &entries);
-
-// The whole file as Windows-1252 text, every character kept.
-std::optional<QString> readWholeFile(const QString &path);
 
 } // namespace core

@@ -25,10 +25,6 @@ public:
     std::optional<double> toNumber() const;
 
     bool textEquals(const QString &text) const { return toText() == text; }
-    bool numberEquals(double number) const;
-    bool equals(const Value &other) const;
-    // nullopt where a number meets a text that is not a number.
-    std::optional<Value> plus(const Value &other) const;
 
     double number() const { return std::get<double>(m_data); }
     const QString &text() const { return std::get<QString>(m_data); }

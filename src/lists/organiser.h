@@ -49,8 +49,6 @@ public:
     const QString &path() const { return m_path; }
     const QList<core::Value> &entries() const { return m_entries; }
     FileState state() const { return m_state; }
-    // A list read only in part is never written back, so it cannot change.
-    bool canChange() const { return m_state == FileState::Ok || m_state == FileState::Missing; }
     bool isFull() const { return m_entries.size() >= kMaxEntries; }
     // The rows of its list box: each entry as text, in order.
     QStringList rows() const;

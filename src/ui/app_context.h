@@ -14,7 +14,4 @@ struct AppContext
     core::RandomSource &random;
 };
 
-// An empty window named after its form, for tools that are not built yet.
-QWidget *placeholderWindow(const char *form);
-
 } // namespace ui

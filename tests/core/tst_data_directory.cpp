@@ -174,7 +174,7 @@ void TestDataDirectory::firstRunFilesRead()
                                 data.file(QStringLiteral("bygg2.kovra"))}) {
         auto reader = core::RecordReader::open(path);
         QVERIFY(reader);
-        QCOMPARE(reader->readInteger(), int16_t(0));
+        QCOMPARE(reader->readValue(), core::Value(0));
         QVERIFY(reader->atEnd());
     }
     auto scores = core::RecordReader::open(data.highScoreFile());

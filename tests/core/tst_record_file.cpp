@@ -91,8 +91,6 @@ private Q_SLOTS:
     void readValues();
     void readTexts_data();
     void readTexts();
-    void readIntegers_data();
-    void readIntegers();
     void readsContinue();
 
     void roundTrip_data();
@@ -314,7 +312,6 @@ void TestRecordFile::readValues()
     QVERIFY(reader.atEnd());
     QVERIFY(!reader.readValue());
     QVERIFY(!reader.readText());
-    QVERIFY(!reader.readInteger());
 }
 
 void TestRecordFile::readTexts_data()
@@ -343,58 +340,10 @@ void TestRecordFile::readTexts()
     QVERIFY(!reader.readText());
 }
 
-void TestRecordFile::readIntegers_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<int>("expected");
-    QTest::addRow("written count") << QByteArray(" 12 \r\n") << true << 12;
-    QTest::addRow("leading zeros") << QByteArray("007\r\n") << true << 7;
-    QTest::addRow("negative") << QByteArray("-2 \r\n") << true << -2;
-    QTest::addRow("text gives 0") << QByteArray("abc\r\n") << true << 0;
-    QTest::addRow("empty line gives 0") << QByteArray("\r\n") << true << 0;
-    QTest::addRow("quoted number gives 0") << QByteArray("\"5\"\r\n") << true << 0;
-    QTest::addRow("number signs give 0") << QByteArray("#5#\r\n") << true << 0;
-    QTest::addRow("digits then letters give 0") << QByteArray("12abc\r\n") << true << 0;
-    QTest::addRow("half to even down") << QByteArray("2.5\r\n") << true << 2;
-    QTest::addRow("half to even up") << QByteArray("3.5\r\n") << true << 4;
-    QTest::addRow("half to even zero") << QByteArray("0.5\r\n") << true << 0;
-    QTest::addRow("half to even one") << QByteArray("1.5\r\n") << true << 2;
-    QTest::addRow("negative half to even") << QByteArray("-2.5\r\n") << true << -2;
-    QTest::addRow("negative half up") << QByteArray("-3.5\r\n") << true << -4;
-    QTest::addRow("below half") << QByteArray("2.4999\r\n") << true << 2;
-    QTest::addRow("above half") << QByteArray("2.51\r\n") << true << 3;
-    QTest::addRow("exponent") << QByteArray("1e4\r\n") << true << 10000;
-    QTest::addRow("highest") << QByteArray("32767\r\n") << true << 32767;
-    QTest::addRow("lowest") << QByteArray("-32768\r\n") << true << -32768;
-    QTest::addRow("rounds to highest") << QByteArray("32767.49\r\n") << true << 32767;
-    QTest::addRow("lowest half rounds to even") << QByteArray("-32768.5\r\n") << true << -32768;
-    QTest::addRow("highest half rounds out") << QByteArray("32767.5\r\n") << false << 0;
-    QTest::addRow("one above") << QByteArray("32768\r\n") << false << 0;
-    QTest::addRow("one below") << QByteArray("-32769\r\n") << false << 0;
-    QTest::addRow("large exponent") << QByteArray("1e5\r\n") << false << 0;
-    QTest::addRow("too large for a double") << QByteArray("1e999\r\n") << false << 0;
-    QTest::addRow("too small for a double") << QByteArray("1e-999\r\n") << true << 0;
-    QTest::addRow("end of file") << QByteArray("") << false << 0;
-    QTest::addRow("blanks only") << QByteArray("  ") << false << 0;
-}
-
-void TestRecordFile::readIntegers()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, ok);
-    QFETCH(int, expected);
-    RecordReader reader = RecordReader::fromBytes(bytes);
-    const auto result = reader.readInteger();
-    QCOMPARE(result.has_value(), ok);
-    if (ok)
-        QCOMPARE(int(*result), expected);
-}
-
 void TestRecordFile::readsContinue()
 {
     RecordReader reader = RecordReader::fromBytes(" 2 \r\nx\r\n\"a,b\", 4\r\n");
-    QCOMPARE(reader.readInteger(), int16_t(2));
+    QCOMPARE(reader.readValue(), Value(2));
     QCOMPARE(reader.readText(), u"x");
     QCOMPARE(reader.readValue(), text("a,b"));
     QCOMPARE(reader.readValue(), Value(4));
@@ -465,10 +414,7 @@ void TestRecordFile::allBytesThroughFiles()
     const QString whole = m_temp.filePath(QStringLiteral("bytes.txt"));
     QVERIFY(saveFile(whole, allBytes()));
     QCOMPARE(readFile(whole, maxRecordFileBytes), allBytes());
-    const auto content = readWholeFile(whole);
-    QVERIFY(content);
-    QCOMPARE(*content, cp1252::decode(allBytes()));
-    QCOMPARE(cp1252::encode(*content), allBytes());
+    QCOMPARE(cp1252::encode(cp1252::decode(allBytes())), allBytes());
 
     // Every character except the line ends is one item of a record file.
     RecordWriter writer;
@@ -585,17 +531,10 @@ void TestRecordFile::anyBytesRead()
             QVERIFY2(reads <= size, bytes.toHex().constData());
             const bool end = reader.atEnd();
             bool read = false;
-            switch (reads % 3) {
-            case 0:
+            if (reads % 2 == 0)
                 read = reader.readValue().has_value();
-                break;
-            case 1:
+            else
                 read = reader.readText().has_value();
-                break;
-            default:
-                // Out of range is a failed read too, but not the end.
-                read = reader.readInteger().has_value() || !end;
-            }
             QVERIFY2(read != end, bytes.toHex().constData());
             if (end)
                 break;
@@ -715,7 +654,6 @@ void TestRecordFile::missingFiles()
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.kovra"));
     QVERIFY(!readFile(missing, maxRecordFileBytes));
-    QVERIFY(!readWholeFile(missing));
     QVERIFY(!RecordReader::open(missing));
     QVERIFY(!RecordReader::open(dir.filePath(QStringLiteral("nofolder/x.kovra"))));
     QVERIFY(!readFile(dir.path(), maxRecordFileBytes)); // a folder is not a file
@@ -729,15 +667,10 @@ void TestRecordFile::missingFiles()
     const QString empty = dir.filePath(QStringLiteral("empty.kovra"));
     putFile(empty, "");
     QCOMPARE(readFile(empty, maxRecordFileBytes), QByteArray());
-    QCOMPARE(readWholeFile(empty), QString());
     auto reader = RecordReader::open(empty);
     QVERIFY(reader);
     QVERIFY(reader->atEnd());
     QVERIFY(!reader->readValue());
-
-    const QString line = dir.filePath(QStringLiteral("line.txt"));
-    QVERIFY(saveFile(line, "abc\r\n"));
-    QCOMPARE(readWholeFile(line), u"abc\r\n");
 }
 
 // The peak resident memory so far, in bytes.
@@ -771,7 +704,6 @@ void TestRecordFile::sizeBound()
     const qint64 peakBefore = peakResident();
     QCOMPARE(readFile(path, maxRecordFileBytes).has_value(), read);
     QCOMPARE(RecordReader::open(path).has_value(), read);
-    QCOMPARE(readWholeFile(path).has_value(), read);
     if (!read)
         QVERIFY(peakResident() - peakBefore < maxRecordFileBytes);
     QCOMPARE(QFileInfo(path).size(), size);
