@@ -6,6 +6,7 @@
 #include "size_bounds.h"
 
 #include <cmath>
+#include <limits>
 
 namespace core {
 namespace {
@@ -126,6 +127,19 @@ std::optional<QString> RecordReader::readText()
     return item->text;
 }
 
+std::optional<qsizetype> RecordReader::readCount()
+{
+    const auto item = readValue();
+    if (!item || !item->isNumber())
+        return std::nullopt;
+    const double n = item->number();
+    // Anything above this cannot be followed by as many items anyway.
+    constexpr double limit = double(std::numeric_limits<int>::max());
+    if (!(n >= 0) || n != std::floor(n) || n > limit)
+        return std::nullopt;
+    return qsizetype(n);
+}
+
 bool RecordWriter::writeText(const QString &text)
 {
     if (!isStorableText(text)) {
@@ -167,6 +181,11 @@ bool RecordWriter::append(QByteArrayView line)
     return true;
 }
 
+bool RecordWriter::writeCount(qsizetype count)
+{
+    return writeValue(Value(double(count)));
+}
+
 bool RecordWriter::commit(const QString &path, std::optional<QFileDevice::Permissions> newFileMode) const
 {
     return m_ok && saveFile(path, m_bytes, newFileMode);
@@ -175,7 +194,7 @@ bool RecordWriter::commit(const QString &path, std::optional<QFileDevice::Permis
 std::optional<QByteArray> countedRecordBytes(const QList<Value> &entries)
 {
     RecordWriter writer;
-    writer.writeValue(Value(double(entries.size())));
+    writer.writeCount(entries.size());
     for (const Value &entry : entries)
         writer.writeValue(entry);
     if (!writer.ok())

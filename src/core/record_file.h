@@ -29,6 +29,8 @@ public:
 
     std::optional<Value> readValue();
     std::optional<QString> readText();
+    // The first line of a counted file: a whole number from 0 up, else nullopt.
+    std::optional<qsizetype> readCount();
     // True when no item is left: the next read would fail. Trailing blanks hold no item.
     bool atEnd() const;
 
@@ -54,6 +56,8 @@ class RecordWriter
 public:
     bool writeValue(const Value &value);
     bool writeText(const QString &text);
+    // The first line of a counted file, as readCount reads it.
+    bool writeCount(qsizetype count);
     bool ok() const { return m_ok; }
     const QByteArray &bytes() const { return m_bytes; }
     bool commit(const QString &path,

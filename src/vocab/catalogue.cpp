@@ -1,13 +1,11 @@
 #include "catalogue.h"
 
-#include "word_list.h"
-
 namespace vocab {
 
 std::optional<QByteArray> Catalogue::toBytes() const
 {
     core::RecordWriter writer;
-    writer.writeValue(core::Value(double(m_names.size())));
+    writer.writeCount(m_names.size());
     for (const QString &name : m_names)
         writer.writeText(name);
     if (!writer.ok())
@@ -17,7 +15,7 @@ std::optional<QByteArray> Catalogue::toBytes() const
 
 std::optional<Catalogue> parseCatalogue(core::RecordReader &reader)
 {
-    const auto count = readCount(reader);
+    const auto count = reader.readCount();
     if (!count)
         return std::nullopt;
     QStringList names;

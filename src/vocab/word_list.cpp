@@ -1,8 +1,6 @@
 #include "word_list.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace vocab {
 namespace {
@@ -21,19 +19,6 @@ std::optional<QList<core::Value>> readEntries(core::RecordReader &reader, qsizet
     return entries;
 }
 } // namespace
-
-std::optional<qsizetype> readCount(core::RecordReader &reader)
-{
-    const auto item = reader.readValue();
-    if (!item || !item->isNumber())
-        return std::nullopt;
-    const double n = item->number();
-    // Anything above this cannot be followed by as many items anyway.
-    constexpr double limit = double(std::numeric_limits<int>::max());
-    if (!(n >= 0) || n != std::floor(n) || n > limit)
-        return std::nullopt;
-    return qsizetype(n);
-}
 
 WordList::WordList(QList<core::Value> words, QList<core::Value> answers) :
     m_words(std::move(words)), m_answers(std::move(answers))
@@ -65,7 +50,7 @@ std::optional<QByteArray> WordList::answersBytes() const
 
 std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers)
 {
-    const auto count = readCount(words);
+    const auto count = words.readCount();
     // The answers file's own count is not used, but it has to be there.
     if (!count || !answers.readValue())
         return std::nullopt;

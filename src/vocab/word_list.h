@@ -46,7 +46,4 @@ private:
 std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers);
 std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers);
 
-// The first item of a file read as a count: a whole number from 0 up, else nullopt.
-std::optional<qsizetype> readCount(core::RecordReader &reader);
-
 } // namespace vocab

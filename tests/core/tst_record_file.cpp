@@ -91,6 +91,8 @@ private Q_SLOTS:
     void readValues();
     void readTexts_data();
     void readTexts();
+    void readCounts_data();
+    void readCounts();
     void readsContinue();
 
     void roundTrip_data();
@@ -338,6 +340,38 @@ void TestRecordFile::readTexts()
         QCOMPARE(reader.readText(), expected);
     QVERIFY(reader.atEnd());
     QVERIFY(!reader.readText());
+}
+
+void TestRecordFile::readCounts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("expected"); // -1: not a count
+    QTest::addRow("written count") << QByteArray(" 3 \r\n") << 3;
+    QTest::addRow("zero") << QByteArray("0\r\n") << 0;
+    QTest::addRow("exponent") << QByteArray("1e3\r\n") << 1000;
+    QTest::addRow("negative") << QByteArray("-1\r\n") << -1;
+    QTest::addRow("fraction") << QByteArray("2.5\r\n") << -1;
+    QTest::addRow("text") << QByteArray("abc\r\n") << -1;
+    QTest::addRow("quoted number") << QByteArray("\"3\"\r\n") << -1;
+    QTest::addRow("empty line") << QByteArray("\r\n") << -1;
+    QTest::addRow("empty file") << QByteArray() << -1;
+    QTest::addRow("above any int") << QByteArray("3000000000\r\n") << -1;
+}
+
+void TestRecordFile::readCounts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, expected);
+    RecordReader reader = RecordReader::fromBytes(bytes);
+    const auto count = reader.readCount();
+    QCOMPARE(count.has_value(), expected >= 0);
+    if (count)
+        QCOMPARE(*count, qsizetype(expected));
+    if (expected >= 0) {
+        RecordWriter writer;
+        QVERIFY(writer.writeCount(expected));
+        QCOMPARE(RecordReader::fromBytes(writer.bytes()).readCount(), qsizetype(expected));
+    }
 }
 
 void TestRecordFile::readsContinue()
