@@ -23,7 +23,7 @@ constexpr ui::Rect kInfoPlace{480, 1080, 1695, 735};
 constexpr ui::Rect kChoiceInfoPlace{2160, 840, 1695, 735};
 } // namespace
 
-GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(context), m_test(context.random)
+GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(context), m_quiz(context.random)
 {
     ui::setupWindow(this, {"glostest", QStringLiteral("glostest"), 5040, 3975, std::nullopt, 0x000000});
 
@@ -69,7 +69,7 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
     connect(m_oppna, &QPushButton::clicked, this, &GlostestWindow::openList);
     connect(m_ratta, &QPushButton::clicked, this, &GlostestWindow::checkAnswer);
     connect(m_txtsvar, &QLineEdit::returnPressed, this, [this] {
-        if (!m_test.isOver())
+        if (!m_quiz.isOver())
             checkAnswer();
     });
     connect(avbryt, &QPushButton::clicked, this, &GlostestWindow::showListChoice);
@@ -128,38 +128,38 @@ void GlostestWindow::openList()
     m_labraknare->setText(QStringLiteral("0"));
     m_labantalglosor->setText(QStringLiteral("/ ") + core::numberToSignedText(list->count()));
     ui::focusControl(m_txtsvar);
-    m_test.start(std::move(*list));
+    m_quiz.start(std::move(*list));
     showWordOrEnd();
 }
 
 void GlostestWindow::showWordOrEnd()
 {
-    if (m_test.isOver()) {
+    if (m_quiz.isOver()) {
         ui::showMessage(m_info, QStringLiteral("Alla glosor klara"));
         m_ratta->hide();
         return;
     }
-    m_labglosa->setText(m_test.currentWord().toText());
+    m_labglosa->setText(m_quiz.currentWord().toText());
 }
 
 void GlostestWindow::checkAnswer()
 {
-    if (m_test.isOver())
+    if (m_quiz.isOver())
         return;
-    if (m_test.answer(m_txtsvar->text())) {
+    if (m_quiz.answer(m_txtsvar->text())) {
         ui::setTextColour(m_info, 0x004000);
         ui::showMessage(m_info, QStringLiteral("rätt"));
         // Spoken as the verdict it is, like "fel".
         ui::announce(m_info);
-        m_labraknare->setText(core::integerToText(int16_t(m_test.rightCount())));
+        m_labraknare->setText(core::integerToText(int16_t(m_quiz.rightCount())));
     } else {
         ui::setTextColour(m_info, 0x000080);
         ui::showMessage(m_info, core::messages::failed);
-        m_labfel->setText(core::numberToText(m_test.wrongCount()));
+        m_labfel->setText(core::numberToText(m_quiz.wrongCount()));
     }
     m_txtsvar->clear();
     ui::focusControl(m_txtsvar);
-    m_forrasvar->setText(m_test.previousAnswer().toText());
+    m_forrasvar->setText(m_quiz.previousAnswer().toText());
     showWordOrEnd();
 }
 

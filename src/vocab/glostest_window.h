@@ -2,7 +2,7 @@
 
 #include "catalogue.h"
 #include "outcome.h"
-#include "vocabulary_test.h"
+#include "quiz.h"
 
 #include "ui/app_context.h"
 
@@ -35,7 +35,7 @@ private:
     void showChoiceMessage(Outcome outcome);
 
     ui::AppContext m_context;
-    VocabularyTest m_test;
+    Quiz m_quiz;
     QStringList m_names;
     QListWidget *m_listfiler;
     QPushButton *m_oppna;

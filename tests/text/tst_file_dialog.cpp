@@ -45,7 +45,7 @@ Seen look(QFileDialog *d)
 } // namespace
 
 // The desktop dialog behind "öppna" and "spara som": its presets, cancel, a chosen name.
-class FileDialogTest : public QObject
+class TestFileDialog : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void keyboardGoesBackToTheEditor();
 };
 
-void FileDialogTest::presetsAndCancel()
+void TestFileDialog::presetsAndCancel()
 {
     QTemporaryDir dir;
     QWidget parent;
@@ -87,7 +87,7 @@ void FileDialogTest::presetsAndCancel()
     QVERIFY(save.confirmsOverwrite);
 }
 
-void FileDialogTest::savedNameGetsSuffixAndIsRemembered()
+void TestFileDialog::savedNameGetsSuffixAndIsRemembered()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
@@ -115,7 +115,7 @@ void FileDialogTest::savedNameGetsSuffixAndIsRemembered()
 
 // Another of the program's windows, opened after the editor, must not take the keyboard when the
 // dialog closes.
-void FileDialogTest::keyboardGoesBackToTheEditor()
+void TestFileDialog::keyboardGoesBackToTheEditor()
 {
     QTemporaryDir dir;
     QWidget editor;
@@ -135,5 +135,5 @@ void FileDialogTest::keyboardGoesBackToTheEditor()
     }
 }
 
-QTEST_MAIN(FileDialogTest)
+QTEST_MAIN(TestFileDialog)
 #include "tst_file_dialog.moc"

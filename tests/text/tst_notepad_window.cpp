@@ -34,7 +34,7 @@ Notepad open(TestApp &app)
 
 } // namespace
 
-class NotepadWindowTest : public QObject
+class TestNotepadWindow : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void shiftEnterLeavesReadOnlyBoxAlone();
 };
 
-void NotepadWindowTest::controlTable_data()
+void TestNotepadWindow::controlTable_data()
 {
     addControlColumns();
     controlRow("text", "QPlainTextEdit", {0, 0, 5775, 6375}, QStringLiteral("abc"));
@@ -64,14 +64,14 @@ void NotepadWindowTest::controlTable_data()
     controlRow("txtlangd", "QLineEdit", {960, 5280, 615, 285}, QString());
 }
 
-void NotepadWindowTest::controlTable()
+void TestNotepadWindow::controlTable()
 {
     TestApp app;
     app.write(kNotes, "abc\r\n");
     verifyControlRow(open(app).window);
 }
 
-void NotepadWindowTest::windowSettings()
+void TestNotepadWindow::windowSettings()
 {
     TestApp app;
     const Notepad n = open(app);
@@ -92,7 +92,7 @@ void NotepadWindowTest::windowSettings()
 }
 
 // Opening and "bye" without an edit leaves every notes file as it was; a missing one is created.
-void NotepadWindowTest::openAndBye_data()
+void TestNotepadWindow::openAndBye_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("file");
@@ -113,7 +113,7 @@ void NotepadWindowTest::openAndBye_data()
     QTest::addRow("missing: created as CR LF") << false << QByteArray() << "" << QByteArray("\r\n");
 }
 
-void NotepadWindowTest::openAndBye()
+void TestNotepadWindow::openAndBye()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, file);
@@ -134,7 +134,7 @@ void NotepadWindowTest::openAndBye()
     }
 }
 
-void NotepadWindowTest::editShowsSparaAndSaves()
+void TestNotepadWindow::editShowsSparaAndSaves()
 {
     TestApp app;
     app.write(kNotes, "abc\r\n");
@@ -153,7 +153,7 @@ void NotepadWindowTest::editShowsSparaAndSaves()
     QVERIFY(n.window); // "spara" keeps the window open
 }
 
-void NotepadWindowTest::closeBoxDoesNotSave()
+void TestNotepadWindow::closeBoxDoesNotSave()
 {
     TestApp app;
     app.write(kNotes, "abc\r\n");
@@ -164,7 +164,7 @@ void NotepadWindowTest::closeBoxDoesNotSave()
     QCOMPARE(app.read(kNotes), QByteArray("abc\r\n"));
 }
 
-void NotepadWindowTest::failedSaveKeepsWindowOpen()
+void TestNotepadWindow::failedSaveKeepsWindowOpen()
 {
     TestApp app;
     app.write(kNotes, "old\r\n");
@@ -192,7 +192,7 @@ void NotepadWindowTest::failedSaveKeepsWindowOpen()
 }
 
 // txtlangd is a box the user may type into; only the failure message is the window's to take back.
-void NotepadWindowTest::saveLeavesTypedSpareBoxAlone()
+void TestNotepadWindow::saveLeavesTypedSpareBoxAlone()
 {
     TestApp app;
     app.write(kNotes, "abc\r\n");
@@ -208,7 +208,7 @@ void NotepadWindowTest::saveLeavesTypedSpareBoxAlone()
 
 // A notes file that cannot be read completely, holds a NUL byte or is larger than the bound:
 // nothing may write over it.
-void NotepadWindowTest::unreadableNotesAreNeverWritten_data()
+void TestNotepadWindow::unreadableNotesAreNeverWritten_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addRow("cannot be read") << "folder";
@@ -216,7 +216,7 @@ void NotepadWindowTest::unreadableNotesAreNeverWritten_data()
     QTest::addRow("2 GB, sparse") << "huge";
 }
 
-void NotepadWindowTest::unreadableNotesAreNeverWritten()
+void TestNotepadWindow::unreadableNotesAreNeverWritten()
 {
     QFETCH(QString, kind);
     const QByteArray nul("notes\0more\r\n", 12);
@@ -249,7 +249,7 @@ void NotepadWindowTest::unreadableNotesAreNeverWritten()
         QCOMPARE(QFileInfo(app.path(kNotes)).size(), huge);
 }
 
-void NotepadWindowTest::missingDataFolder()
+void TestNotepadWindow::missingDataFolder()
 {
     TestApp app(false);
     const Notepad n = open(app);
@@ -262,7 +262,7 @@ void NotepadWindowTest::missingDataFolder()
     QVERIFY(!QFileInfo::exists(app.data.root()));
 }
 
-void NotepadWindowTest::shiftEnterIsALineBreak()
+void TestNotepadWindow::shiftEnterIsALineBreak()
 {
     TestApp app;
     const Notepad n = open(app);
@@ -276,7 +276,7 @@ void NotepadWindowTest::shiftEnterIsALineBreak()
 }
 
 // The line-break filter behind Shift+Enter must not get round the read-only box of unreadable notes.
-void NotepadWindowTest::shiftEnterLeavesReadOnlyBoxAlone()
+void TestNotepadWindow::shiftEnterLeavesReadOnlyBoxAlone()
 {
     TestApp app;
     QVERIFY(QDir().mkdir(app.path(kNotes)));
@@ -287,5 +287,5 @@ void NotepadWindowTest::shiftEnterLeavesReadOnlyBoxAlone()
     QVERIFY(n.spara->isHidden());
 }
 
-QTEST_MAIN(NotepadWindowTest)
+QTEST_MAIN(TestNotepadWindow)
 #include "tst_notepad_window.moc"

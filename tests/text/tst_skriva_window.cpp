@@ -58,7 +58,7 @@ struct Editor
 
 } // namespace
 
-class SkrivaWindowTest : public QObject
+class TestSkrivaWindow : public QObject
 {
     Q_OBJECT
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void byeDoesNotSave();
 };
 
-void SkrivaWindowTest::controlTable_data()
+void TestSkrivaWindow::controlTable_data()
 {
     addControlColumns();
     controlRow("text", "QPlainTextEdit", {0, 0, 5535, 5295}, QString());
@@ -95,14 +95,14 @@ void SkrivaWindowTest::controlTable_data()
     controlRow("info", "QLabel", {1920, 5280, 2775, 255}, QString());
 }
 
-void SkrivaWindowTest::controlTable()
+void TestSkrivaWindow::controlTable()
 {
     TestApp app;
     // The registered window, with the desktop's dialog (never shown here).
     verifyControlRow(app.show(QStringLiteral("skriva")));
 }
 
-void SkrivaWindowTest::freshWindow()
+void TestSkrivaWindow::freshWindow()
 {
     TestApp app;
     QWidget *w = app.show(QStringLiteral("skriva"));
@@ -123,7 +123,7 @@ void SkrivaWindowTest::freshWindow()
 }
 
 // "öppna" then "spara" leaves the file byte for byte as it was.
-void SkrivaWindowTest::openAndSaveKeepBytes_data()
+void TestSkrivaWindow::openAndSaveKeepBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
@@ -146,7 +146,7 @@ void SkrivaWindowTest::openAndSaveKeepBytes_data()
     QTest::addRow("every byte but NUL and CR") << all + '\n' << core::cp1252::decode(all);
 }
 
-void SkrivaWindowTest::openAndSaveKeepBytes()
+void TestSkrivaWindow::openAndSaveKeepBytes()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
@@ -164,7 +164,7 @@ void SkrivaWindowTest::openAndSaveKeepBytes()
     QCOMPARE(e.dialog->saves, 0);
 }
 
-void SkrivaWindowTest::openThenEditAndSave()
+void TestSkrivaWindow::openThenEditAndSave()
 {
     TestApp app;
     Editor e(app);
@@ -178,7 +178,7 @@ void SkrivaWindowTest::openThenEditAndSave()
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\n\xce\xa9\n"));
 }
 
-void SkrivaWindowTest::saveAsThenSave()
+void TestSkrivaWindow::saveAsThenSave()
 {
     TestApp app;
     Editor e(app);
@@ -195,7 +195,7 @@ void SkrivaWindowTest::saveAsThenSave()
     QCOMPARE(e.dialog->saves, 1);
 }
 
-void SkrivaWindowTest::sparaWithoutFileAsksForName()
+void TestSkrivaWindow::sparaWithoutFileAsksForName()
 {
     TestApp app;
     Editor e(app);
@@ -207,7 +207,7 @@ void SkrivaWindowTest::sparaWithoutFileAsksForName()
     QCOMPARE(e.label->text(), e.path(QStringLiteral("b.txt")));
 }
 
-void SkrivaWindowTest::cancelledDialogs()
+void TestSkrivaWindow::cancelledDialogs()
 {
     TestApp app;
     Editor e(app);
@@ -232,7 +232,7 @@ void SkrivaWindowTest::cancelledDialogs()
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("xabc\r\n"));
 }
 
-void SkrivaWindowTest::emptyNameIsRefused()
+void TestSkrivaWindow::emptyNameIsRefused()
 {
     TestApp app;
     Editor e(app);
@@ -248,7 +248,7 @@ void SkrivaWindowTest::emptyNameIsRefused()
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
 }
 
-void SkrivaWindowTest::ny()
+void TestSkrivaWindow::ny()
 {
     TestApp app;
     Editor e(app);
@@ -273,7 +273,7 @@ void SkrivaWindowTest::ny()
 
 // A word far wider than the box would take Qt minutes to lay out with word wrap; such a text
 // wraps anywhere, and the file is still saved as it was.
-void SkrivaWindowTest::veryLongWordWrapsAnywhere()
+void TestSkrivaWindow::veryLongWordWrapsAnywhere()
 {
     TestApp app;
     Editor e(app);
@@ -295,14 +295,14 @@ void SkrivaWindowTest::veryLongWordWrapsAnywhere()
 
 // After a read fails there is no current file: "spara" asks for a name and writes neither the
 // file opened before nor the one that failed.
-void SkrivaWindowTest::failedReadThenSpara_data()
+void TestSkrivaWindow::failedReadThenSpara_data()
 {
     QTest::addColumn<bool>("missing");
     QTest::addRow("cannot be read") << false;
     QTest::addRow("does not exist") << true;
 }
 
-void SkrivaWindowTest::failedReadThenSpara()
+void TestSkrivaWindow::failedReadThenSpara()
 {
     QFETCH(bool, missing);
     TestApp app;
@@ -329,7 +329,7 @@ void SkrivaWindowTest::failedReadThenSpara()
     QCOMPARE(e.label->text(), e.path(QStringLiteral("c.txt")));
 }
 
-void SkrivaWindowTest::nulByteIsNotOpened()
+void TestSkrivaWindow::nulByteIsNotOpened()
 {
     TestApp app;
     Editor e(app);
@@ -349,7 +349,7 @@ void SkrivaWindowTest::nulByteIsNotOpened()
     QCOMPARE(e.read(QStringLiteral("nul.bin")), nul);
 }
 
-void SkrivaWindowTest::failedWrite()
+void TestSkrivaWindow::failedWrite()
 {
     TestApp app;
     Editor e(app);
@@ -374,7 +374,7 @@ void SkrivaWindowTest::failedWrite()
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("longer text abc\r\n"));
 }
 
-void SkrivaWindowTest::byeDoesNotSave()
+void TestSkrivaWindow::byeDoesNotSave()
 {
     TestApp app;
     Editor e(app);
@@ -386,5 +386,5 @@ void SkrivaWindowTest::byeDoesNotSave()
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
 }
 
-QTEST_MAIN(SkrivaWindowTest)
+QTEST_MAIN(TestSkrivaWindow)
 #include "tst_skriva_window.moc"

@@ -42,7 +42,7 @@ QByteArray readBack(const QString &path)
 }
 } // namespace
 
-class TextFileTest : public QObject
+class TestTextFile : public QObject
 {
     Q_OBJECT
 
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
 // Load: the text and the remembered format. Saving that text unchanged: `saved`, which is the
 // file itself unless the row says otherwise.
-void TextFileTest::loadAndSave_data()
+void TestTextFile::loadAndSave_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
@@ -129,7 +129,7 @@ void TextFileTest::loadAndSave_data()
         << format(W, LineEnd::CrLf, FinalLineEnd::Present) << same;
 }
 
-void TextFileTest::loadAndSave()
+void TestTextFile::loadAndSave()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
@@ -150,7 +150,7 @@ void TextFileTest::loadAndSave()
 
 // Saving a changed text: the final line end rule, line-end style, the UTF-8 fallback, and the
 // block separators of a text box.
-void TextFileTest::saveEdited_data()
+void TestTextFile::saveEdited_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<TextFormat>("format");
@@ -210,7 +210,7 @@ void TextFileTest::saveEdited_data()
         << format(U, LineEnd::CrLf, FinalLineEnd::Present);
 }
 
-void TextFileTest::saveEdited()
+void TestTextFile::saveEdited()
 {
     QFETCH(QString, text);
     QFETCH(TextFormat, format);
@@ -224,7 +224,7 @@ void TextFileTest::saveEdited()
 
 // The encoders take long runs of plain characters many at a time: one other character at every
 // place of such a run, against the bytes written out by hand.
-void TextFileTest::oneCharacterInALongRun_data()
+void TestTextFile::oneCharacterInALongRun_data()
 {
     QTest::addColumn<QString>("character");
     QTest::addColumn<QByteArray>("windows1252"); // empty: the text goes to UTF-8
@@ -250,7 +250,7 @@ void TextFileTest::oneCharacterInALongRun_data()
     QTest::addRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray() << QByteArray("\xef\xbf\xbd");
 }
 
-void TextFileTest::oneCharacterInALongRun()
+void TestTextFile::oneCharacterInALongRun()
 {
     QFETCH(QString, character);
     QFETCH(QByteArray, windows1252);
@@ -275,7 +275,7 @@ void TextFileTest::oneCharacterInALongRun()
     }
 }
 
-void TextFileTest::nulByteIsNotText_data()
+void TestTextFile::nulByteIsNotText_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addRow("NUL alone") << QByteArray(1, '\0');
@@ -286,14 +286,14 @@ void TextFileTest::nulByteIsNotText_data()
     QTest::addRow("NUL last") << QByteArray("abc\r\n\0", 6);
 }
 
-void TextFileTest::nulByteIsNotText()
+void TestTextFile::nulByteIsNotText()
 {
     QFETCH(QByteArray, file);
     QVERIFY(!text::decodeText(file));
     QVERIFY(!text::detectFormat(file));
 }
 
-void TextFileTest::utf8Validation_data()
+void TestTextFile::utf8Validation_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("valid");
@@ -316,7 +316,7 @@ void TextFileTest::utf8Validation_data()
     QTest::addRow("Windows-1252 word") << QByteArray("r\xe4ksm\xf6rg\xe5s") << false << false;
 }
 
-void TextFileTest::utf8Validation()
+void TestTextFile::utf8Validation()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
@@ -334,7 +334,7 @@ void TextFileTest::utf8Validation()
 }
 
 // Any file without a NUL whose line ends are all of one style comes back byte for byte.
-void TextFileTest::randomFilesRoundTrip()
+void TestTextFile::randomFilesRoundTrip()
 {
     QRandomGenerator random(20261222);
     const QByteArray utf8Pieces[] = {"a",       "Z", " ", ",", "\xc3\xa5", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
@@ -373,7 +373,7 @@ void TextFileTest::randomFilesRoundTrip()
     }
 }
 
-void TextFileTest::filesOnDisk()
+void TestTextFile::filesOnDisk()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.txt"));
@@ -405,7 +405,7 @@ void TextFileTest::filesOnDisk()
 
 // A pipe would block the program when opened and a device such as /dev/zero never ends: only
 // regular files are read.
-void TextFileTest::onlyRegularFilesAreRead()
+void TestTextFile::onlyRegularFilesAreRead()
 {
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
@@ -415,7 +415,7 @@ void TextFileTest::onlyRegularFilesAreRead()
 }
 
 // Texts far longer than the pieces the encoders work in, saved to a file and encoded in memory.
-void TextFileTest::longTexts_data()
+void TestTextFile::longTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<TextFormat>("format");
@@ -441,7 +441,7 @@ void TextFileTest::longTexts_data()
         << format(U, LineEnd::Lf, FinalLineEnd::Present, true);
 }
 
-void TextFileTest::longTexts()
+void TestTextFile::longTexts()
 {
     QFETCH(QString, text);
     QFETCH(TextFormat, format);
@@ -460,7 +460,7 @@ void TextFileTest::longTexts()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.txt")});
 }
 
-void TextFileTest::failedWriteKeepsOldFile()
+void TestTextFile::failedWriteKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.txt"));
@@ -483,5 +483,5 @@ void TextFileTest::failedWriteKeepsOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
 }
 
-QTEST_GUILESS_MAIN(TextFileTest)
+QTEST_GUILESS_MAIN(TestTextFile)
 #include "tst_text_file.moc"

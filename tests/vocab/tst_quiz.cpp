@@ -1,11 +1,11 @@
 #include "scripted_random.h"
-#include "vocab/vocabulary_test.h"
+#include "vocab/quiz.h"
 
 #include <QTest>
 #include <cmath>
 #include <limits>
 
-using vocab::VocabularyTest;
+using vocab::Quiz;
 using vocab::WordList;
 
 namespace {
@@ -22,7 +22,7 @@ WordList readList(const QList<std::pair<const char *, const char *>> &pairs)
 }
 } // namespace
 
-class TestVocabularyTest : public QObject
+class TestQuiz : public QObject
 {
     Q_OBJECT
 
@@ -30,29 +30,29 @@ private Q_SLOTS:
     void emptyListIsOverAtOnce()
     {
         ScriptedRandom random;
-        VocabularyTest test(random);
-        test.start(readList({}));
-        QVERIFY(test.isOver());
-        QCOMPARE(test.currentIndex(), -1);
+        Quiz quiz(random);
+        quiz.start(readList({}));
+        QVERIFY(quiz.isOver());
+        QCOMPARE(quiz.currentIndex(), -1);
         QCOMPARE(random.reseeds, 0);
-        QVERIFY(!test.answer(QString())); // ignored once over
-        QCOMPARE(test.wrongCount(), 0);
+        QVERIFY(!quiz.answer(QString())); // ignored once over
+        QCOMPARE(quiz.wrongCount(), 0);
     }
 
     void oneWordUntilRight()
     {
         ScriptedRandom random;
-        VocabularyTest test(random);
-        test.start(readList({{"hund", "dog"}}));
-        QCOMPARE(test.currentWord(), core::Value(u"hund"_qs));
-        QVERIFY(!test.answer(u"Dog"_qs)); // case counts
-        QVERIFY(!test.answer(u"dog "_qs));
-        QCOMPARE(test.currentIndex(), 0);
-        QVERIFY(test.answer(u"dog"_qs));
-        QVERIFY(test.isOver());
-        QCOMPARE(test.rightCount(), 1);
-        QCOMPARE(test.wrongCount(), 2);
-        QCOMPARE(test.previousAnswer(), core::Value(u"dog"_qs));
+        Quiz quiz(random);
+        quiz.start(readList({{"hund", "dog"}}));
+        QCOMPARE(quiz.currentWord(), core::Value(u"hund"_qs));
+        QVERIFY(!quiz.answer(u"Dog"_qs)); // case counts
+        QVERIFY(!quiz.answer(u"dog "_qs));
+        QCOMPARE(quiz.currentIndex(), 0);
+        QVERIFY(quiz.answer(u"dog"_qs));
+        QVERIFY(quiz.isOver());
+        QCOMPARE(quiz.rightCount(), 1);
+        QCOMPARE(quiz.wrongCount(), 2);
+        QCOMPARE(quiz.previousAnswer(), core::Value(u"dog"_qs));
         QCOMPARE(random.reseeds, 3); // one re-seed for each word drawn
     }
 
@@ -61,33 +61,33 @@ private Q_SLOTS:
     void redrawsUntilAnOpenWord()
     {
         ScriptedRandom random({0.5, 0.5, 0.5, 0.99, 0.5, 0.7, 0.2});
-        VocabularyTest test(random);
-        test.start(readList({{"ett", "one"}, {"två", "two"}, {"tre", "three"}}));
-        QCOMPARE(test.currentIndex(), 1); // 0.5 of three words
-        QVERIFY(!test.answer(u"fel"_qs));
-        QCOMPARE(test.currentIndex(), 1); // drawn again at once
-        QVERIFY(test.answer(u"two"_qs));
-        QCOMPARE(test.currentIndex(), 2); // 0.5 hits två again, 0.99 gives tre
-        QVERIFY(test.answer(u"three"_qs));
-        QCOMPARE(test.currentIndex(), 0); // 0.5 and 0.7 miss, 0.2 gives ett
-        QVERIFY(test.answer(u"one"_qs));
-        QVERIFY(test.isOver());
+        Quiz quiz(random);
+        quiz.start(readList({{"ett", "one"}, {"två", "two"}, {"tre", "three"}}));
+        QCOMPARE(quiz.currentIndex(), 1); // 0.5 of three words
+        QVERIFY(!quiz.answer(u"fel"_qs));
+        QCOMPARE(quiz.currentIndex(), 1); // drawn again at once
+        QVERIFY(quiz.answer(u"two"_qs));
+        QCOMPARE(quiz.currentIndex(), 2); // 0.5 hits två again, 0.99 gives tre
+        QVERIFY(quiz.answer(u"three"_qs));
+        QCOMPARE(quiz.currentIndex(), 0); // 0.5 and 0.7 miss, 0.2 gives ett
+        QVERIFY(quiz.answer(u"one"_qs));
+        QVERIFY(quiz.isOver());
         QCOMPARE(random.left(), 0);
         QCOMPARE(random.reseeds, 7); // once before every draw
     }
 
-    // A source stuck on one number cannot hang the test.
+    // A source stuck on one number cannot hang the quiz.
     void stuckSourceStillReachesTheOpenWord()
     {
         ScriptedRandom random; // gives 0 for ever
-        VocabularyTest test(random);
-        test.start(readList({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
-        QVERIFY(test.answer(u"1"_qs));
-        QCOMPARE(test.currentIndex(), 1);
-        QVERIFY(test.answer(u"2"_qs));
-        QCOMPARE(test.currentIndex(), 2);
-        QVERIFY(test.answer(u"3"_qs));
-        QVERIFY(test.isOver());
+        Quiz quiz(random);
+        quiz.start(readList({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+        QVERIFY(quiz.answer(u"1"_qs));
+        QCOMPARE(quiz.currentIndex(), 1);
+        QVERIFY(quiz.answer(u"2"_qs));
+        QCOMPARE(quiz.currentIndex(), 2);
+        QVERIFY(quiz.answer(u"3"_qs));
+        QVERIFY(quiz.isOver());
     }
 
     void drawsOutsideTheRangeStayInTheList_data()
@@ -101,9 +101,9 @@ private Q_SLOTS:
     {
         QFETCH(double, r);
         ScriptedRandom random({r});
-        VocabularyTest test(random);
-        test.start(readList({{"a", "1"}, {"b", "2"}}));
-        QVERIFY(test.currentIndex() >= 0 && test.currentIndex() < 2);
+        Quiz quiz(random);
+        quiz.start(readList({{"a", "1"}, {"b", "2"}}));
+        QVERIFY(quiz.currentIndex() >= 0 && quiz.currentIndex() < 2);
     }
 
     void answersComparedAsText_data()
@@ -129,26 +129,26 @@ private Q_SLOTS:
         QFETCH(bool, right);
         QFETCH(QString, shownAfterwards);
         ScriptedRandom random;
-        VocabularyTest test(random);
-        test.start(*vocab::parseWordList(" 1 \r\nord\r\n", " 1 \r\n" + stored + "\r\n"));
-        QCOMPARE(test.answer(typed), right);
-        QCOMPARE(test.previousAnswer().toText(), shownAfterwards);
+        Quiz quiz(random);
+        quiz.start(*vocab::parseWordList(" 1 \r\nord\r\n", " 1 \r\n" + stored + "\r\n"));
+        QCOMPARE(quiz.answer(typed), right);
+        QCOMPARE(quiz.previousAnswer().toText(), shownAfterwards);
     }
 
     void restartBeginsAfresh()
     {
         ScriptedRandom random;
-        VocabularyTest test(random);
-        test.start(readList({{"a", "1"}}));
-        test.answer(u"x"_qs);
-        test.answer(u"1"_qs);
-        test.start(readList({{"a", "1"}, {"b", "2"}}));
-        QVERIFY(!test.isOver());
-        QCOMPARE(test.rightCount(), 0);
-        QCOMPARE(test.wrongCount(), 0);
-        QCOMPARE(test.wordCount(), 2);
+        Quiz quiz(random);
+        quiz.start(readList({{"a", "1"}}));
+        quiz.answer(u"x"_qs);
+        quiz.answer(u"1"_qs);
+        quiz.start(readList({{"a", "1"}, {"b", "2"}}));
+        QVERIFY(!quiz.isOver());
+        QCOMPARE(quiz.rightCount(), 0);
+        QCOMPARE(quiz.wrongCount(), 0);
+        QCOMPARE(quiz.wordCount(), 2);
     }
 };
 
-QTEST_GUILESS_MAIN(TestVocabularyTest)
-#include "tst_vocabulary_test.moc"
+QTEST_GUILESS_MAIN(TestQuiz)
+#include "tst_quiz.moc"

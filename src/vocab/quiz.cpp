@@ -1,4 +1,4 @@
-#include "vocabulary_test.h"
+#include "quiz.h"
 
 #include "core/number_text.h"
 
@@ -6,7 +6,7 @@
 
 namespace vocab {
 
-void VocabularyTest::start(WordList list)
+void Quiz::start(WordList list)
 {
     m_list = std::move(list);
     m_answeredRight = QList<bool>(m_list.count(), false);
@@ -18,7 +18,7 @@ void VocabularyTest::start(WordList list)
     drawNextWord();
 }
 
-void VocabularyTest::drawNextWord()
+void Quiz::drawNextWord()
 {
     if (isOver()) {
         m_current = -1;
@@ -55,7 +55,7 @@ void VocabularyTest::drawNextWord()
     m_expected = m_list.answer(m_current);
 }
 
-bool VocabularyTest::answer(const QString &typed)
+bool Quiz::answer(const QString &typed)
 {
     if (m_current < 0)
         return false;

@@ -10,10 +10,10 @@ namespace vocab {
 
 // One run through a list: words are asked in random order until each has been answered right
 // once. A word answered wrong stays in play and may come straight back.
-class VocabularyTest
+class Quiz
 {
 public:
-    explicit VocabularyTest(core::RandomSource &random) : m_random(random) {}
+    explicit Quiz(core::RandomSource &random) : m_random(random) {}
 
     // Starts afresh with that list and draws the first word (none for an empty list).
     void start(WordList list);
@@ -25,7 +25,6 @@ public:
     // 0-based entry of the word asked now; -1 once the test is over or before it began.
     int currentIndex() const { return m_current; }
     const core::Value &currentWord() const { return m_list.word(m_current); }
-    const core::Value &expectedAnswer() const { return m_expected; }
 
     // Compares the typed text with the expected answer exactly (case-sensitive, in the text
     // form of a number), counts it and draws the next word; true when right. Only while the
