@@ -34,6 +34,7 @@ void warn(const QString &line)
     std::fprintf(stderr, "kovra: %s\n", qPrintable(line));
 }
 
+#ifndef Q_OS_WIN
 // A Unix socket address holds about 107 bytes; QLocalServer first binds in a temporary folder
 // made beside the socket, whose name is some 20 bytes longer than the folder's.
 bool fitsSocketAddress(const QString &path)
@@ -41,6 +42,7 @@ bool fitsSocketAddress(const QString &path)
     const qsizetype folder = QFile::encodeName(QFileInfo(path).path()).size();
     return QFile::encodeName(path).size() <= 100 && folder + 24 <= 100;
 }
+#endif
 
 } // namespace
 
@@ -55,17 +57,18 @@ InstancePlaces instancePlaces(const QString &dataRoot, const QString &runtimeDir
     // Named after the lock, so each data folder has its own socket in a shared folder.
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(QFile::encodeName(places.lock), QCryptographicHash::Sha256).toHex().left(16));
+#ifdef Q_OS_WIN
+    // Local servers are named pipes there, in a namespace of their own rather than files.
+    Q_UNUSED(runtimeDir);
+    places.server = QStringLiteral("kovra-") + hash;
+#else
     const bool runtime = !runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir);
     places.server = runtime ? QDir::cleanPath(runtimeDir) + QStringLiteral("/kovra-") + hash + QStringLiteral(".socket")
                             : parent + QStringLiteral("/kovra.socket");
-    if (!fitsSocketAddress(places.server)) {
-#ifdef Q_OS_UNIX
-        const QString user = QString::number(::getuid());
-#else
-        const QString user;
+    if (!fitsSocketAddress(places.server))
+        places.server = QDir::tempPath() + QStringLiteral("/kovra-") + QString::number(::getuid()) + u'-' + hash +
+                        QStringLiteral(".socket");
 #endif
-        places.server = QDir::tempPath() + QStringLiteral("/kovra-") + user + u'-' + hash + QStringLiteral(".socket");
-    }
     return places;
 }
 

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -101,6 +102,15 @@ public:
     }
 
     void start() { m_process.start(); }
+    // The child can make files but write nothing into them (EFBIG), as on a full disk.
+    void forbidWrites()
+    {
+        m_process.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN); // kept across exec: a write fails instead of killing
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+        });
+    }
     qint64 pid() const { return m_process.processId(); }
     QStringList lines()
     {
@@ -278,6 +288,7 @@ void TestSingleInstance::unusableLock_data()
     QTest::addRow("a folder") << "folder" << "alone" << 1;
     QTest::addRow("a symbolic link") << "link" << "alone" << 1;
     QTest::addRow("parent is a file") << "parent" << "alone" << 1;
+    QTest::addRow("cannot be written") << "unwritable" << "alone" << 1;
     QTest::addRow("no owner in it, old") << "junk" << "first" << 0;
     QTest::addRow("a file in the socket's place") << "socket" << "first" << 1;
 }
@@ -299,6 +310,8 @@ void TestSingleInstance::unusableLock()
     } else if (lock == u"parent") {
         QVERIFY(QDir(places.share()).removeRecursively());
         QVERIFY(core::saveFile(places.share(), "a file"));
+    } else if (lock == u"unwritable") {
+        QCOMPARE(core::DataDirectory(places.data()).ensureExists(), core::DataDirectory::Setup::Created);
     } else if (lock == u"junk") {
         QFile f(places.lock());
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("junk") == 4);
@@ -310,6 +323,8 @@ void TestSingleInstance::unusableLock()
         QVERIFY(core::saveFile(places.share() + QStringLiteral("/kovra.socket"), "not a socket"));
     }
     Kovra k(places, lock != u"socket");
+    if (lock == u"unwritable")
+        k.forbidWrites();
     k.start();
     QTRY_VERIFY_WITH_TIMEOUT(k.lines().contains(role) || !k.running(), kWait);
     QVERIFY(k.running());
@@ -317,6 +332,12 @@ void TestSingleInstance::unusableLock()
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(places.data() + QStringLiteral("/paf.kovra")).isFile(), kWait);
     k.killHard();
     QCOMPARE(k.errorLines().size(), errors);
+    if (lock == u"folder")
+        QVERIFY(QFileInfo(places.lock()).isDir());
+    else if (lock == u"link")
+        QVERIFY(QFileInfo(places.lock()).isSymLink());
+    else if (lock == u"unwritable")
+        QVERIFY(!QFileInfo::exists(places.lock()));
     QFile kept(outside);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep"));
@@ -324,24 +345,32 @@ void TestSingleInstance::unusableLock()
 
 void TestSingleInstance::socketPlaces_data()
 {
-    QTest::addColumn<QString>("dataFolder"); // under the temporary folder
+    QTest::addColumn<int>("parentLength"); // of the data folder's parent; 0: a short one
     QTest::addColumn<bool>("runtime");
-    QTest::addColumn<QString>("where");      // runtime, beside or temp
-    QTest::addRow("runtime folder") << "share/kovra" << true << "runtime";
-    QTest::addRow("no runtime folder") << "share/kovra" << false << "beside";
-    QTest::addRow("long path, runtime folder") << QString(90, u'a') + "/kovra" << true << "runtime";
-    QTest::addRow("long path, no runtime folder") << QString(90, u'a') + "/kovra" << false << "temp";
+    QTest::addColumn<QString>("where"); // runtime, beside or temp
+    QTest::addRow("runtime folder") << 0 << true << "runtime";
+    QTest::addRow("no runtime folder") << 0 << false << "beside";
+    QTest::addRow("long path, runtime folder") << 150 << true << "runtime";
+    QTest::addRow("longest path beside the lock") << 76 << false << "beside";
+    QTest::addRow("one byte longer") << 77 << false << "temp";
+    QTest::addRow("long path, no runtime folder") << 150 << false << "temp";
 }
 
-// The socket is where it should be, listens with the user's access only, and a long path gets
-// a short hashed name.
+// The socket is where it should be, listens with the user's access only, and a path too long
+// for a socket address gets a short hashed name.
 void TestSingleInstance::socketPlaces()
 {
-    QFETCH(QString, dataFolder);
+    QFETCH(int, parentLength);
     QFETCH(bool, runtime);
     QFETCH(QString, where);
     Places places;
-    const QString data = places.temp.filePath(dataFolder);
+    QString parent = places.temp.filePath(QStringLiteral("share"));
+    if (parentLength > 0) {
+        parent = places.temp.path() + u'/';
+        QVERIFY(parent.size() < parentLength);
+        parent += QString(parentLength - parent.size(), u'a');
+    }
+    const QString data = parent + QStringLiteral("/kovra");
     QVERIFY(QDir().mkpath(data));
     const auto at = app::instancePlaces(data + u'/', runtime ? places.runtime() : QString());
     QCOMPARE(at.lock, QFileInfo(data).absolutePath() + QStringLiteral("/kovra.lock"));
