@@ -65,6 +65,22 @@ int vocabResult(vocab::Outcome outcome)
     return outcome == vocab::Outcome::Done ? kDone : kUnexpected;
 }
 
+int buildWordList(const core::DataDirectory &data, bool saveAgain)
+{
+    vocab::VocabularyBuilder builder(data);
+    if (builder.load() != vocab::Outcome::Done ||
+        builder.startNewList(QStringLiteral("frukt")) != vocab::Outcome::Done ||
+        builder.addWord(QStringLiteral("äpple"), QStringLiteral("apple")) != vocab::Outcome::Done ||
+        builder.addWord(QStringLiteral("päron"), QStringLiteral("pear")) != vocab::Outcome::Done)
+        return kUnexpected;
+    const int first = vocabResult(builder.save());
+    if (!saveAgain || first != kDone)
+        return first;
+    if (builder.addWord(QStringLiteral("plommon"), QStringLiteral("plum")) != vocab::Outcome::Done)
+        return kUnexpected;
+    return vocabResult(builder.save());
+}
+
 bool seed(const core::DataDirectory &data)
 {
     if (data.ensureExists() == core::DataDirectory::Setup::Failed)
@@ -118,16 +134,9 @@ const std::map<QString, std::function<int(const core::DataDirectory &)>> &writeP
          [](const DataDirectory &d) {
              return editorSave(d, QStringLiteral("ny-utf8.txt"), QStringLiteral("ny text\nåäö ✓"), utf8Lf());
          }},
-        {QStringLiteral("wordlist"),
-         [](const DataDirectory &d) {
-             vocab::VocabularyBuilder builder(d);
-             if (builder.load() != vocab::Outcome::Done ||
-                 builder.startNewList(QStringLiteral("frukt")) != vocab::Outcome::Done ||
-                 builder.addWord(QStringLiteral("äpple"), QStringLiteral("apple")) != vocab::Outcome::Done ||
-                 builder.addWord(QStringLiteral("päron"), QStringLiteral("pear")) != vocab::Outcome::Done)
-                 return kUnexpected;
-             return vocabResult(builder.save());
-         }},
+        {QStringLiteral("wordlist"), [](const DataDirectory &d) { return buildWordList(d, false); }},
+        // The first save of a list, then a later one with a word more.
+        {QStringLiteral("wordlist-twice"), [](const DataDirectory &d) { return buildWordList(d, true); }},
         {QStringLiteral("hiscore"),
          [](const DataDirectory &d) {
              cards::HighScoreTable table(d.highScoreFile());
