@@ -258,6 +258,7 @@ bool apply(const DataDirectory &data, QList<Step> steps, const QList<Step> *befo
             warn(data, "could not be put back; the next start finishes the change");
             return false;
         }
+        warn(data, "cannot be written; the change is not made");
         // Nothing has taken its name: a journal that did land names only temporaries now gone.
         removeTemporaries(steps);
         if (isThere(data.journalFile()))

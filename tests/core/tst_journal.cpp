@@ -138,6 +138,7 @@ void TestJournal::refusedOrFailedChangesNothing_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addRow("a file that cannot be written") << u"fault"_qs;
+    QTest::addRow("the journal cannot be written") << u"journal fault"_qs;
     QTest::addRow("a name outside the data folder") << u"outside"_qs;
     QTest::addRow("a name the program does not write") << u"other name"_qs;
     QTest::addRow("a symbolic link in a file's place") << u"link"_qs;
@@ -157,6 +158,9 @@ void TestJournal::refusedOrFailedChangesNothing()
     std::optional<WriteFault> fault;
     if (setup == u"fault") {
         fault.emplace(t.data.file(u"bygg2.kovra"_qs));
+    } else if (setup == u"journal fault") {
+        fault.emplace(t.data.journalFile());
+        QTest::ignoreMessage(QtWarningMsg, kJournalLine);
     } else if (setup == u"outside") {
         files[1].first = elsewhere;
     } else if (setup == u"other name") {
