@@ -1,9 +1,12 @@
 // The text tools' encoding and line-end detection on any bytes: the UTF-8 check agrees with
 // Qt's decoder, a NUL byte is never taken as text, and once a text has been saved in its own
-// format (mixed line ends become one style), opening and saving it again changes nothing.
+// format (mixed line ends become one style), opening and saving it again changes nothing. The
+// long-word decision on the bytes is the one on the decoded text, and decoding in small pieces
+// (cut inside UTF-8 sequences and CR LF pairs) gives the same text as decoding at once.
 #include "text/text_file.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (!loaded)
         return 0;
+    if (loaded->veryLongWord != text::hasVeryLongWord(loaded->text))
+        __builtin_trap();
+    const auto checks = text::checkText(bytes);
+    if (!checks)
+        __builtin_trap();
+    text::PieceDecoder decode(checks->format.encoding);
+    QString pieces;
+    for (qsizetype at = checks->begin; at < checks->end; at += 3)
+        pieces += decode(bytes.sliced(at, std::min<qsizetype>(3, checks->end - at)));
+    if (pieces != loaded->text)
+        __builtin_trap();
     const auto format = text::detectFormat(bytes);
     if (!format || !(*format == loaded->format))
         __builtin_trap();

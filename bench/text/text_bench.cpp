@@ -1,21 +1,40 @@
-// Opening and saving large files in the editor, each against its floor in the same run: the
-// raw read, decode and setPlainText for opening, the encode and QSaveFile write for saving.
-// Each runs five times; at the end the ratios of the medians are printed per size.
+// Opening and saving big files in the editor, each against its floor measured in the same run:
+//
+// - open: the plain path, QFile::readAll, QStringDecoder, setPlainText and the first paint,
+//   against the editor's "öppna" until the whole text is in and editable; beside it when the
+//   first screen of text was painted and the longest time the event loop did not run (the
+//   longest gap between the ticks of a 1 ms precise timer);
+// - save: QStringEncoder and a QSaveFile write of the same text against the editor's "spara"
+//   until it has ended, with its longest gap;
+// - the editor's own part of an open (read, checks, decode, line ends, long-word scan, as
+//   loadTextFile does it) against a bare QStringDecoder decode of the same bytes in memory;
+// - the peak resident memory of one 20 MB open, floor and editor each in a fresh process.
+//
+// Sizes 1, 5, 20 and 50 MB, Windows-1252 and UTF-8; each measured `runs` times (median).
+// Usage: bench_text [runs] [largest MB]
 
 #include "core/cp1252.h"
 #include "text/file_dialog.h"
 #include "text/skriva_window.h"
+#include "text/text_file.h"
 #include "ui/window_manager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +47,10 @@ public:
 };
 
 enum Flavour { Windows1252 = 0, Utf8 = 1 };
+const char *flavourName(int flavour)
+{
+    return flavour == Utf8 ? "UTF-8" : "cp1252";
+}
 
 // Lines of Swedish-looking text of varied length, CR LF, about `megabytes` MB.
 QString sampleText(qsizetype megabytes)
@@ -41,11 +64,7 @@ QString sampleText(qsizetype megabytes)
     while (text.size() < megabytes * 1024 * 1024) {
         seed = seed * 1103515245u + 12345u;
         text += QString::fromUtf16(words[(seed >> 16) % std::size(words)]);
-        if ((seed >> 8) % 9 == 0) {
-            text += QStringLiteral("\r\n");
-        } else {
-            text += u' ';
-        }
+        text += (seed >> 8) % 9 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" ");
     }
     text += QStringLiteral("\r\n");
     return text;
@@ -56,166 +75,237 @@ QByteArray encodeFlavour(const QString &text, int flavour)
     return flavour == Utf8 ? text.toUtf8() : *core::cp1252::encode(text);
 }
 
-struct Fixture
+QStringDecoder decoderFor(int flavour)
 {
-    Fixture()
-    {
-        auto dialog = std::make_unique<FixedDialog>();
-        paths = dialog.get();
-        window = new text::SkrivaWindow(std::move(dialog));
-        ui::showNew(window);
-        box = window->findChild<QPlainTextEdit *>(QStringLiteral("text"));
-        oppna = window->findChild<QPushButton *>(QStringLiteral("oppna"));
-        save = window->findChild<QPushButton *>(QStringLiteral("save"));
-    }
-    ~Fixture() { delete window; }
-
-    // The sample file of that size and flavour, written once.
-    QString file(int megabytes, int flavour)
-    {
-        const QString path = dir.filePath(QStringLiteral("sample-%1-%2.txt").arg(megabytes).arg(flavour));
-        if (!QFile::exists(path)) {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(encodeFlavour(sampleText(megabytes), flavour));
-        }
-        return path;
-    }
-
-    QTemporaryDir dir;
-    FixedDialog *paths;
-    text::SkrivaWindow *window;
-    QPlainTextEdit *box;
-    QPushButton *oppna;
-    QPushButton *save;
-};
-
-Fixture *fixture;
-
-void clearBox(benchmark::State &state)
-{
-    state.PauseTiming();
-    fixture->box->clear();
-    state.ResumeTiming();
+    return flavour == Utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("windows-1252");
 }
 
-void openFloor(benchmark::State &state)
+double ms(qint64 ns)
 {
-    const QString path = fixture->file(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) {
-        clearBox(state);
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray bytes = f.readAll();
-        const QString decoded =
-            state.range(1) == Utf8 ? QString::fromUtf8(bytes) : core::cp1252::decode(bytes);
-        fixture->box->setPlainText(decoded);
-    }
+    return double(ns) / 1e6;
 }
 
-void openWindow(benchmark::State &state)
+double median(std::vector<double> v)
 {
-    fixture->paths->path = fixture->file(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) {
-        clearBox(state);
-        fixture->oppna->click();
-    }
-    if (fixture->box->document()->isEmpty())
-        state.SkipWithError("nothing opened");
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void saveFloor(benchmark::State &state)
+qint64 peakResidentKiB()
 {
-    const QString text = sampleText(state.range(0));
-    const QString out = fixture->dir.filePath(QStringLiteral("floor.txt"));
-    for (auto _ : state) {
-        const QByteArray bytes = encodeFlavour(text, int(state.range(1)));
-        QSaveFile f(out);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        if (!f.commit())
-            state.SkipWithError("write failed");
-    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
-// For comparison only: the naive save, text taken with toPlainText() (which turns no-break spaces
-// into blanks, so the editor cannot use it).
-void savePlain(benchmark::State &state)
-{
-    const QString source = fixture->file(int(state.range(0)), int(state.range(1)));
-    fixture->paths->path = source;
-    fixture->oppna->click();
-    const QString out = fixture->dir.filePath(QStringLiteral("plain.txt"));
-    for (auto _ : state) {
-        QString text = fixture->box->toPlainText();
-        text += u'\n';
-        const auto bytes =
-            state.range(1) == Utf8 ? text.toUtf8() : core::cp1252::encode(text).value_or(QByteArray());
-        QSaveFile f(out);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        if (!f.commit())
-            state.SkipWithError("write failed");
-    }
-}
-
-void saveWindow(benchmark::State &state)
-{
-    const QString source = fixture->file(int(state.range(0)), int(state.range(1)));
-    const QString copy = fixture->dir.filePath(QStringLiteral("window.txt"));
-    QFile::remove(copy);
-    QFile::copy(source, copy);
-    fixture->paths->path = copy;
-    fixture->oppna->click();
-    for (auto _ : state)
-        fixture->save->click();
-    QFile a(source), b(copy);
-    a.open(QIODevice::ReadOnly);
-    b.open(QIODevice::ReadOnly);
-    if (a.readAll() != b.readAll())
-        state.SkipWithError("saved file differs from the opened one");
-}
-
-// The console table, then each window operation divided by its floor.
-class RatioReporter : public benchmark::ConsoleReporter
+// The longest time between two ticks of a 1 ms precise timer, from start() on.
+class GapMeter
 {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run> &runs) override
+    GapMeter()
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            // Medians when the runs are repeated.
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        }
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
-    void Finalize() override
+    void start()
     {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-20s %14s %28s\n", "", "window / floor", "window / toPlainText save");
-        for (const std::string op : {"open", "save"}) {
-            for (const std::string flavour : {"0", "1"}) {
-                for (const std::string mb : {"1", "5", "20"}) {
-                    const std::string args = "/" + mb + "/" + flavour;
-                    const auto floor = times.find(op + "_floor" + args);
-                    const auto window = times.find(op + "_window" + args);
-                    const auto plain = times.find(op + "_plain" + args);
-                    if (floor == times.end() || window == times.end())
-                        continue;
-                    const std::string what = op + " " + mb + " MB " + (flavour == "0" ? "cp1252" : "UTF-8");
-                    std::printf("%-20s %14.2f", what.c_str(), window->second / floor->second);
-                    if (plain != times.end())
-                        std::printf(" %28.2f", window->second / plain->second);
-                    std::printf("\n");
-                }
-            }
-        }
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return ms(m_longest);
     }
 
 private:
-    std::map<std::string, double> times;
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
 };
+
+// When the box's viewport has finished its first paint with some text in the box.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QPlainTextEdit *box, const QElapsedTimer &clock) : m_box(box), m_clock(clock)
+    {
+        box->viewport()->installEventFilter(this);
+    }
+    double at() const { return ms(m_at); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_at < 0 && !m_box->document()->isEmpty()) {
+            // Runs once the paint event has been handled.
+            QMetaObject::invokeMethod(
+                this, [this] { m_at = m_clock.nsecsElapsed(); }, Qt::QueuedConnection);
+            m_at = 0;
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit *m_box;
+    const QElapsedTimer &m_clock;
+    qint64 m_at = -1;
+};
+
+struct Editor
+{
+    Editor()
+    {
+        auto d = std::make_unique<FixedDialog>();
+        dialog = d.get();
+        window = new text::SkrivaWindow(std::move(d));
+        ui::showNew(window);
+        box = window->findChild<QPlainTextEdit *>(QStringLiteral("text"));
+        oppna = window->findChild<QPushButton *>(QStringLiteral("oppna"));
+        spara = window->findChild<QPushButton *>(QStringLiteral("save"));
+        ny = window->findChild<QPushButton *>(QStringLiteral("Command1"));
+        QCoreApplication::processEvents();
+    }
+    ~Editor() { delete window; }
+
+    // Runs the event loop until the load or save that `press` starts has ended.
+    void run(QPushButton *press)
+    {
+        QEventLoop loop;
+        QObject::connect(window, &text::SkrivaWindow::loadOrSaveEnded, &loop, &QEventLoop::quit);
+        press->click();
+        if (window->isLoadingOrSaving())
+            loop.exec();
+    }
+    void clear()
+    {
+        ny->click();
+        box->setPlainText(QString());
+        QCoreApplication::processEvents();
+    }
+
+    FixedDialog *dialog;
+    text::SkrivaWindow *window;
+    QPlainTextEdit *box;
+    QPushButton *oppna, *spara, *ny;
+};
+
+struct OpenSample
+{
+    double total, firstScreen, longestGap;
+};
+
+double openFloor(Editor &e, const QString &path, int flavour)
+{
+    e.clear();
+    QElapsedTimer clock;
+    clock.start();
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    QStringDecoder decode = decoderFor(flavour);
+    const QString text = decode(bytes);
+    e.box->setPlainText(text);
+    e.box->viewport()->repaint();
+    return ms(clock.nsecsElapsed());
+}
+
+OpenSample openEditor(Editor &e, const QString &path)
+{
+    e.clear();
+    e.dialog->path = path;
+    GapMeter gaps;
+    QElapsedTimer clock;
+    FirstPaint paint(e.box, clock);
+    clock.start();
+    gaps.start();
+    e.run(e.oppna);
+    const double total = ms(clock.nsecsElapsed());
+    const double gap = gaps.stop();
+    QCoreApplication::processEvents();
+    if (e.box->document()->isEmpty())
+        std::fprintf(stderr, "nothing opened: %s\n", qPrintable(path));
+    return {total, paint.at(), gap};
+}
+
+double saveFloor(const QString &text, int flavour, const QString &out)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const QByteArray bytes = flavour == Utf8 ? QByteArray(utf8(text)) : *core::cp1252::encode(text);
+    QSaveFile f(out);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.commit();
+    return ms(clock.nsecsElapsed());
+}
+
+OpenSample saveEditor(Editor &e)
+{
+    GapMeter gaps;
+    QElapsedTimer clock;
+    clock.start();
+    gaps.start();
+    e.run(e.spara);
+    return {ms(clock.nsecsElapsed()), 0, gaps.stop()};
+}
+
+double ownPart(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto loaded = text::loadTextFile(path);
+    if (loaded.status != text::LoadResult::Status::Loaded)
+        std::fprintf(stderr, "not loaded: %s\n", qPrintable(path));
+    return ms(clock.nsecsElapsed());
+}
+
+double bareDecode(const QByteArray &bytes, int flavour)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringDecoder decode = decoderFor(flavour);
+    const QString text = decode(bytes);
+    const double t = ms(clock.nsecsElapsed());
+    if (text.isEmpty())
+        std::fprintf(stderr, "nothing decoded\n");
+    return t;
+}
+
+// One open in this process, for its peak memory: "floor" or "editor".
+int peakChild(const QString &how, const QString &path, int flavour)
+{
+    Editor e;
+    const qint64 before = peakResidentKiB();
+    if (how == u"floor")
+        openFloor(e, path, flavour);
+    else
+        openEditor(e, path);
+    std::printf("%lld %lld\n", before, peakResidentKiB());
+    return 0;
+}
+
+qint64 peakOf(const QString &how, const QString &path, int flavour)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peak"), how, path, QString::number(flavour)});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    return fields.size() == 2 ? fields[1].toLongLong() : -1;
+}
 
 } // namespace
 
@@ -224,31 +314,67 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Fixture f;
-    fixture = &f;
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == u"--peak")
+        return peakChild(args[2], args[3], args[4].toInt());
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 3;
+    const int largest = args.size() > 2 ? args[2].toInt() : 50;
 
-    // Floors and window operations alternate per size, so drift hits both alike.
+    QTemporaryDir dir;
+    Editor e;
+    std::printf("platform %s, median of %d runs; times in ms\n", qPrintable(QGuiApplication::platformName()),
+                runs);
+    std::printf("%-14s | %9s %9s %6s | %8s %6s %6s | %9s %9s %6s %6s | %7s %7s %6s\n", "", "open floor",
+                "editor", "ratio", "1st scr", "ratio", "gap", "save floor", "editor", "ratio", "gap",
+                "decode", "own", "ratio");
     for (int flavour : {Windows1252, Utf8}) {
-        for (int mb : {1, 5, 20}) {
-            const auto add = [&](const char *name, void (*fn)(benchmark::State &)) {
-                benchmark::RegisterBenchmark(name, fn)
-                    ->Args({mb, flavour})
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime()
-                    ->Repetitions(5)
-                    ->ReportAggregatesOnly(true);
-            };
-            add("open_floor", openFloor);
-            add("open_window", openWindow);
-            add("save_floor", saveFloor);
-            add("save_window", saveWindow);
-            add("save_plain", savePlain);
+        for (int mb : {1, 5, 20, 50}) {
+            if (mb > largest)
+                continue;
+            const QString text = sampleText(mb);
+            const QByteArray bytes = encodeFlavour(text, flavour);
+            const QString path = dir.filePath(QStringLiteral("sample-%1-%2.txt").arg(mb).arg(flavour));
+            {
+                QFile f(path);
+                f.open(QIODevice::WriteOnly);
+                f.write(bytes);
+            }
+            const QString floorOut = dir.filePath(QStringLiteral("floor.txt"));
+            std::vector<double> oF, oT, oS, oG, sF, sT, sG, dF, dT;
+            for (int r = 0; r < runs; ++r) {
+                // Floors and the editor alternate, so drift hits both alike.
+                oF.push_back(openFloor(e, path, flavour));
+                const OpenSample o = openEditor(e, path);
+                oT.push_back(o.total);
+                oS.push_back(o.firstScreen);
+                oG.push_back(o.longestGap);
+                sF.push_back(saveFloor(text, flavour, floorOut));
+                const OpenSample s = saveEditor(e);
+                sT.push_back(s.total);
+                sG.push_back(s.longestGap);
+                dF.push_back(bareDecode(bytes, flavour));
+                dT.push_back(ownPart(path));
+            }
+            QFile saved(path);
+            saved.open(QIODevice::ReadOnly);
+            if (saved.readAll() != bytes)
+                std::fprintf(stderr, "the saved file differs from the opened one\n");
+            const double of = median(oF), ot = median(oT), os = median(oS), sf = median(sF), st = median(sT),
+                         df = median(dF), dt = median(dT);
+            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %6.1f | "
+                        "%7.1f %7.1f %5.2fx\n",
+                        mb, flavourName(flavour), of, ot, ot / of, os, os / of, *std::max_element(oG.begin(), oG.end()), sf,
+                        st, st / sf, *std::max_element(sG.begin(), sG.end()), df, dt, dt / df);
+            std::fflush(stdout);
         }
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    fixture = nullptr;
+    // Peak memory of one 20 MB open, each in a fresh process.
+    if (largest >= 20) {
+        const QString path = dir.filePath(QStringLiteral("sample-20-0.txt"));
+        const qint64 floorPeak = peakOf(QStringLiteral("floor"), path, Windows1252);
+        const qint64 editorPeak = peakOf(QStringLiteral("editor"), path, Windows1252);
+        std::printf("peak resident, 20 MB cp1252 open: floor %.1f MiB, editor %.1f MiB, %.2fx\n",
+                    double(floorPeak) / 1024, double(editorPeak) / 1024, double(editorPeak) / double(floorPeak));
+    }
     return 0;
 }

@@ -7,13 +7,26 @@
 #include "ui/keyboard.h"
 #include "ui/window.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
 
 namespace text {
 namespace {
 const QString kNewText = QStringLiteral("  ny text");
+
+// A load longer than this shows its progress.
+constexpr int kProgressAfterMs = 500;
+// Each turn of the event loop puts about this much time's worth of text into the box, so the
+// window repaints and answers between turns; the first turn puts in only the first screen.
+constexpr qint64 kFeedNanoseconds = 20'000'000;
+constexpr qsizetype kFirstFeed = 16 * 1024;
 
 QPushButton *whiteButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
 {
@@ -70,11 +83,39 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog) : m_dialog(std::m
     connect(sparaSom, &QPushButton::clicked, this, &SkrivaWindow::saveFileAs);
     connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
 
+    // Over Label1 while a long load runs; the label keeps its text beneath.
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    ui::place(m_progress, {3000, 5280, 2055, 255});
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    m_feed.setInterval(0);
+    connect(&m_feed, &QTimer::timeout, this, &SkrivaWindow::feedText);
+    m_progressDelay.setSingleShot(true);
+    m_progressDelay.setInterval(kProgressAfterMs);
+    connect(&m_progressDelay, &QTimer::timeout, this, [this] {
+        if (m_load)
+            m_progress->show();
+    });
+    // "avsluta" ends the event loop with this window still open: a save still running ends
+    // first, so the file is whole, and a load stops.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        finishSaveNow();
+        cancelLoad();
+    });
+
     // Load
     m_save->hide();
 }
 
-SkrivaWindow::~SkrivaWindow() = default;
+SkrivaWindow::~SkrivaWindow()
+{
+    m_closeWhenSaved = false;
+    finishSaveNow();
+    cancelLoad();
+}
 
 SkrivaWindow *SkrivaWindow::create(const ui::AppContext &context)
 {
@@ -85,6 +126,9 @@ SkrivaWindow *SkrivaWindow::create(const ui::AppContext &context)
 
 void SkrivaWindow::newText()
 {
+    if (m_saveJob)
+        return;
+    cancelLoad();
     m_currentPath.clear();
     m_format = TextFormat();
     setBoxText(m_text, QString());
@@ -94,33 +138,19 @@ void SkrivaWindow::newText()
 
 void SkrivaWindow::openFile()
 {
+    if (m_saveJob)
+        return;
     const auto path = m_dialog->openFileName();
     if (!path)
         return;
-    LoadResult loaded = loadTextFile(*path);
-    switch (loaded.status) {
-    case LoadResult::Status::Loaded:
-        break;
-    case LoadResult::Status::NotText:
-        // Refused whole: the text and the file it belongs to stay as they were.
-        ui::showMessage(m_label, core::messages::failed);
-        return;
-    case LoadResult::Status::Missing:
-    case LoadResult::Status::Unreadable:
-        // No current file, so "spara" cannot write over a file that was not read.
-        m_currentPath.clear();
-        ui::showMessage(m_label, core::messages::failed);
-        return;
-    }
-    m_currentPath = *path;
-    m_format = loaded.content.format;
-    setBoxText(m_text, loaded.content.text);
-    m_label->setText(m_currentPath);
-    m_save->show();
+    cancelLoad();
+    startLoad(*path);
 }
 
 void SkrivaWindow::saveFile()
 {
+    if (isLoadingOrSaving())
+        return;
     if (m_currentPath.isEmpty()) {
         saveFileAs();
         return;
@@ -130,6 +160,8 @@ void SkrivaWindow::saveFile()
 
 void SkrivaWindow::saveFileAs()
 {
+    if (isLoadingOrSaving())
+        return;
     const auto path = m_dialog->saveFileName();
     if (!path)
         return;
@@ -141,18 +173,183 @@ void SkrivaWindow::saveFileAs()
     writeTo(*path);
 }
 
-bool SkrivaWindow::writeTo(const QString &path)
+void SkrivaWindow::closeEvent(QCloseEvent *event)
 {
-    const auto written = saveTextFile(path, boxText(m_text), m_format);
-    if (!written) {
-        ui::showMessage(m_label, core::messages::failed);
-        return false;
+    if (m_saveJob) {
+        // Closes once the file is whole.
+        m_closeWhenSaved = true;
+        event->ignore();
+        return;
     }
-    m_currentPath = path;
-    m_format = *written;
+    cancelLoad();
+    QWidget::closeEvent(event);
+}
+
+void SkrivaWindow::setBusy(bool busy)
+{
+    m_text->setReadOnly(busy);
+    if (!busy)
+        Q_EMIT loadOrSaveEnded();
+}
+
+void SkrivaWindow::startLoad(const QString &path)
+{
+    m_loadPath = path;
+    m_load = new BackgroundLoad(path, this);
+    connect(m_load, &BackgroundLoad::decided, this, &SkrivaWindow::loadDecided);
+    connect(m_load, &BackgroundLoad::textWaiting, this, [this] {
+        if (m_loadInBox && !m_feed.isActive())
+            m_feed.start();
+    });
+    m_progress->setValue(0);
+    m_progressDelay.start();
+    setBusy(true);
+}
+
+void SkrivaWindow::loadDecided()
+{
+    const LoadResult::Status status = m_load->status();
+    if (status != LoadResult::Status::Loaded) {
+        // Nothing of the file was shown; its worker has ended.
+        disconnect(m_load, nullptr, this, nullptr);
+        m_load->deleteLater();
+        m_load = nullptr;
+        m_progressDelay.stop();
+        m_progress->hide();
+        // A file that is no text is refused whole: the text and its file stay as they were.
+        // Otherwise there is no current file, so "spara" cannot write over one that was not read.
+        if (status != LoadResult::Status::NotText)
+            m_currentPath.clear();
+        ui::showMessage(m_label, core::messages::failed);
+        setBusy(false);
+        return;
+    }
+    m_format = m_load->format();
+    m_text->setWordWrapMode(m_load->veryLongWord() ? QTextOption::WrapAnywhere
+                                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_loadInBox = true;
+    m_fedAny = false;
+    m_feedChars = kFirstFeed;
+    m_feed.start();
+}
+
+void SkrivaWindow::feedText()
+{
+    if (m_pendingAt >= m_pending.size()) {
+        std::optional<QString> piece = m_load->takePiece();
+        if (!piece) {
+            m_feed.stop();
+            if (m_load->allTaken())
+                finishLoad();
+            return;
+        }
+        m_pending = std::move(*piece);
+        m_pendingAt = 0;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype n = std::min(m_feedChars, m_pending.size() - m_pendingAt);
+    if (m_pendingAt + n < m_pending.size() && m_pending[m_pendingAt + n - 1].isHighSurrogate())
+        ++n; // keep a surrogate pair together
+    const QString chunk = m_pending.sliced(m_pendingAt, n);
+    if (!m_fedAny) {
+        // The old text goes with the first screen of the new one; the cursor stays at its start.
+        m_text->setPlainText(chunk);
+        // Undo steps for the loaded text would only cost memory; it comes back on at the end.
+        m_text->document()->setUndoRedoEnabled(false);
+        m_tail = QTextCursor(m_text->document());
+        m_tail.movePosition(QTextCursor::End);
+        m_fedAny = true;
+    } else {
+        m_tail.insertText(chunk);
+    }
+    m_pendingAt += n;
+    if (m_pendingAt == m_pending.size())
+        m_pending.clear();
+    // As much as fits in a turn at the speed just seen, within bounds.
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+    m_feedChars = std::clamp<qsizetype>(n * kFeedNanoseconds / took, kFirstFeed, 4 << 20);
+    m_progress->setValue(int(m_load->progress() * 1000));
+}
+
+void SkrivaWindow::finishLoad()
+{
+    m_feed.stop();
+    delete m_load;
+    if (!m_fedAny)
+        m_text->setPlainText(QString()); // an empty file
+    m_loadInBox = false;
+    m_tail = QTextCursor();
+    m_progressDelay.stop();
+    m_progress->hide();
+    m_text->document()->setUndoRedoEnabled(true);
+    m_text->document()->setModified(false);
+    m_currentPath = m_loadPath;
     m_label->setText(m_currentPath);
     m_save->show();
-    return true;
+    setBusy(false);
+}
+
+void SkrivaWindow::cancelLoad()
+{
+    if (!m_load)
+        return;
+    m_feed.stop();
+    delete m_load; // stops and joins the worker
+    m_pending.clear();
+    m_pendingAt = 0;
+    m_tail = QTextCursor();
+    m_progressDelay.stop();
+    m_progress->hide();
+    if (m_loadInBox) {
+        // The old text is gone and the new one is half in: neither is there to keep.
+        m_loadInBox = false;
+        m_text->document()->setUndoRedoEnabled(true);
+        setBoxText(m_text, QString());
+        m_currentPath.clear();
+        m_format = TextFormat();
+    }
+    setBusy(false);
+}
+
+void SkrivaWindow::writeTo(const QString &path)
+{
+    m_savePath = path;
+    m_taker = new DocumentTextTaker(m_text->document(), this);
+    m_saveJob = new BackgroundSave(path, m_taker->slices(), m_taker->emptyText(), m_format, this);
+    connect(m_saveJob, &BackgroundSave::done, this, &SkrivaWindow::saveEnded);
+    setBusy(true);
+    m_taker->start();
+}
+
+void SkrivaWindow::saveEnded()
+{
+    const std::optional<TextFormat> written = m_saveJob->result();
+    disconnect(m_saveJob, nullptr, this, nullptr);
+    m_saveJob->deleteLater();
+    m_saveJob = nullptr;
+    m_taker->deleteLater();
+    m_taker = nullptr;
+    if (written) {
+        m_currentPath = m_savePath;
+        m_format = *written;
+        m_label->setText(m_currentPath);
+        m_save->show();
+    } else {
+        ui::showMessage(m_label, core::messages::failed);
+    }
+    setBusy(false);
+    if (m_closeWhenSaved)
+        close();
+}
+
+void SkrivaWindow::finishSaveNow()
+{
+    if (!m_saveJob)
+        return;
+    m_taker->finishNow();
+    m_saveJob->wait();
+    saveEnded();
 }
 
 } // namespace text

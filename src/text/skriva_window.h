@@ -1,20 +1,31 @@
 #pragma once
 
+#include "background_text.h"
+#include "document_text.h"
 #include "file_dialog.h"
 #include "text_file.h"
 #include "ui/app_context.h"
 
+#include <QPointer>
+#include <QTextCursor>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace text {
 
 // The text editor: one box, "ny", "öppna", "spara som", "spara" and "bye". The file being
 // edited is shown in Label1; any failure shows "fel" there and changes no file.
+//
+// Files are read and written on worker threads, so the window keeps answering with a big file:
+// a load shows its first screen at once and the rest as it comes, a save takes the text out in
+// slices. While either runs the box is read-only and "spara" and "spara som" do nothing. "ny",
+// "öppna" and closing cancel a load; closing during a save, and the program's end, wait for it.
 class SkrivaWindow : public QWidget
 {
     Q_OBJECT
@@ -25,12 +36,31 @@ public:
     // The window with the desktop's file dialog.
     static SkrivaWindow *create(const ui::AppContext &context);
 
+    // True while a file loads into the box or the box's text is being saved: whatever else
+    // takes the text (a recovery copy) leaves it alone until loadOrSaveEnded().
+    bool isLoadingOrSaving() const { return m_load || m_saveJob; }
+
+Q_SIGNALS:
+    void loadOrSaveEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void newText();
     void openFile();
     void saveFile();
     void saveFileAs();
-    bool writeTo(const QString &path);
+    void writeTo(const QString &path);
+
+    void setBusy(bool busy);
+    void startLoad(const QString &path);
+    void loadDecided();
+    void feedText();
+    void finishLoad();
+    void cancelLoad();
+    void saveEnded();
+    void finishSaveNow();
 
     std::unique_ptr<FileDialog> m_dialog;
     QString m_currentPath; // empty: "spara" asks for a name
@@ -38,6 +68,25 @@ private:
     QPlainTextEdit *m_text;
     QPushButton *m_save;
     QLabel *m_label;
+    QProgressBar *m_progress;
+
+    // A load: the worker, the file it reads, the text taken from it and not yet in the box.
+    QPointer<BackgroundLoad> m_load;
+    QString m_loadPath;
+    bool m_loadInBox = false; // the old text goes: the new one is coming in
+    bool m_fedAny = false;    // some of it is in the box
+    QString m_pending;
+    qsizetype m_pendingAt = 0;
+    qsizetype m_feedChars = 0;
+    QTextCursor m_tail;
+    QTimer m_feed;
+    QTimer m_progressDelay;
+
+    // A save: the worker, the slices it writes from, where it writes.
+    QPointer<BackgroundSave> m_saveJob;
+    QPointer<DocumentTextTaker> m_taker;
+    QString m_savePath;
+    bool m_closeWhenSaved = false;
 };
 
 } // namespace text

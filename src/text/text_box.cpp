@@ -1,5 +1,7 @@
 #include "text_box.h"
 
+#include "text_file.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -33,21 +35,6 @@ QString boxText(const QPlainTextEdit *box)
 {
     return box->document()->toRawText();
 }
-
-namespace {
-bool hasVeryLongWord(QStringView text)
-{
-    // Long enough for no real word, short enough that laying it out takes a few milliseconds.
-    constexpr qsizetype kVeryLong = 10000;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > kVeryLong)
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 void setBoxText(QPlainTextEdit *box, const QString &text)
 {

@@ -10,9 +10,8 @@ namespace text {
 // lines are separated by U+2029.
 QString boxText(const QPlainTextEdit *box);
 
-// Puts a loaded text into the box. Qt lays out a word wider than the box in time that grows
-// with the square of its length (a minified file of one long line could hang the window for
-// minutes), so a text holding a very long word wraps anywhere; any other keeps word wrap.
+// Puts a loaded text into the box. A text holding a very long word (hasVeryLongWord) wraps
+// anywhere; any other keeps word wrap.
 void setBoxText(QPlainTextEdit *box, const QString &text);
 
 // Shift+Enter would put a line separator (U+2028) into the text, which looks like a line break

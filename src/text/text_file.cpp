@@ -16,51 +16,41 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-// Where the text lies in the bytes once the byte order mark and the final line end are off.
-struct Layout
+bool isAsciiBlank(unsigned char b)
 {
-    TextFormat format;
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
 
-std::optional<Layout> analyse(QByteArrayView bytes)
+// From a byte that is no ASCII blank, the characters of valid UTF-8 one by one: whether a run
+// of them longer than kVeryLongWord comes before the next ASCII blank, whose place is left in `at`.
+bool longRunInUtf8(const unsigned char *p, qsizetype size, qsizetype &at)
 {
-    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size())))
-        return std::nullopt;
-
-    Layout layout;
-    TextFormat &format = layout.format;
-    const bool bom = bytes.startsWith(QByteArrayView(kBom, 3));
-    bool multiByte = false;
-    if (isUtf8(bytes.sliced(bom ? 3 : 0), &multiByte) && (bom || multiByte)) {
-        format.encoding = Encoding::Utf8;
-        format.byteOrderMark = bom;
-        layout.begin = bom ? 3 : 0;
-    }
-    layout.end = bytes.size();
-
-    const char *data = bytes.data();
-    for (qsizetype i = layout.begin; i < bytes.size(); ++i) {
-        if (data[i] == '\n') {
-            format.lineEnd = LineEnd::Lf;
-            break;
+    qsizetype run = 0;
+    while (at < size && !isAsciiBlank(p[at])) {
+        const unsigned char b = p[at];
+        char32_t c;
+        int length;
+        if (b < 0x80) {
+            c = b;
+            length = 1;
+        } else if (b < 0xE0) {
+            c = char32_t(b & 0x1F) << 6 | (p[at + 1] & 0x3F);
+            length = 2;
+        } else if (b < 0xF0) {
+            c = char32_t(b & 0x0F) << 12 | char32_t(p[at + 1] & 0x3F) << 6 | (p[at + 2] & 0x3F);
+            length = 3;
+        } else {
+            c = char32_t(b & 0x07) << 18 | char32_t(p[at + 1] & 0x3F) << 12 | char32_t(p[at + 2] & 0x3F) << 6 |
+                (p[at + 3] & 0x3F);
+            length = 4;
         }
-        if (data[i] == '\r') {
-            format.lineEnd = (i + 1 < bytes.size() && data[i + 1] == '\n') ? LineEnd::CrLf : LineEnd::Cr;
-            break;
-        }
+        at += length;
+        // Counted as the text box counts: a character beyond the BMP is two.
+        run = QChar::isSpace(c) ? 0 : run + (length == 4 ? 2 : 1);
+        if (run > kVeryLongWord)
+            return true;
     }
-
-    const QByteArrayView body = bytes.sliced(layout.begin);
-    if (body.endsWith("\r\n"))
-        layout.end -= 2;
-    else if (body.endsWith('\n'))
-        layout.end -= 1;
-    format.finalLineEnd = layout.end < bytes.size() ? FinalLineEnd::Present
-                          : bytes.isEmpty()         ? FinalLineEnd::EmptyFile
-                                                    : FinalLineEnd::Absent;
-    return layout;
+    return false;
 }
 
 // CR LF and lone CR become '\n', in place and in one pass.
@@ -98,10 +88,10 @@ QLatin1StringView lineEndBytes(LineEnd lineEnd)
     return QLatin1StringView("\r\n");
 }
 
-bool wantsFinalLineEnd(QStringView text, const TextFormat &format)
+bool wantsFinalLineEnd(bool emptyText, const TextFormat &format)
 {
     return format.finalLineEnd == FinalLineEnd::Present ||
-           (format.finalLineEnd == FinalLineEnd::EmptyFile && !text.isEmpty());
+           (format.finalLineEnd == FinalLineEnd::EmptyFile && !emptyText);
 }
 
 FinalLineEnd finalLineEndOf(bool written, qsizetype byteCount)
@@ -210,49 +200,74 @@ struct Pieces
     qsizetype bytes = 0; // handed to the writer
 };
 
-// Encodes the text piece by piece and hands each piece to `write`.
-Pieces encodeInPieces(QStringView text, const Plan &plan, const core::PieceWriter &write)
+// Encodes the text slice by slice, each in pieces, and hands each piece to `write`.
+Pieces encodeSlices(const SliceSource &slice, const Plan &plan, const core::PieceWriter &write)
 {
     Pieces result;
-    QByteArray buffer(roomFor(std::min(kPiece, text.size()) + 1), Qt::Uninitialized);
-    qsizetype at = 0;
-    do {
-        qsizetype n = std::min(kPiece, text.size() - at);
-        if (at + n < text.size() && text[at + n - 1].isHighSurrogate())
-            ++n; // the low surrogate goes with it
-        char *const begin = buffer.data();
-        char *dst = begin;
-        if (at == 0 && plan.byteOrderMark) {
-            std::memcpy(dst, kBom, 3);
-            dst += 3;
+    const auto put = [&](const char *begin, const char *end) {
+        if (end == begin)
+            return true;
+        if (!write(QByteArrayView(begin, end - begin)))
+            return false;
+        result.bytes += end - begin;
+        return true;
+    };
+    QByteArray buffer;
+    bool first = true;
+    for (qsizetype i = 0;; ++i) {
+        const std::optional<QStringView> text = slice(i);
+        if (!text)
+            break;
+        for (qsizetype at = 0; at < text->size();) {
+            qsizetype n = std::min(kPiece, text->size() - at);
+            if (at + n < text->size() && (*text)[at + n - 1].isHighSurrogate())
+                ++n; // the low surrogate goes with it
+            if (buffer.size() < roomFor(n))
+                buffer.resize(roomFor(n));
+            char *const begin = buffer.data();
+            char *dst = begin;
+            if (first && plan.byteOrderMark) {
+                std::memcpy(dst, kBom, 3);
+                dst += 3;
+            }
+            first = false;
+            const QStringView piece = text->sliced(at, n);
+            dst = plan.encoding == Encoding::Windows1252 ? encodeWindows1252(piece, plan.lineEnd, dst)
+                                                         : encodeUtf8(piece, plan.lineEnd, dst);
+            if (!dst) {
+                result.outcome = Pieces::NeedsUtf8;
+                return result;
+            }
+            at += n;
+            if (!put(begin, dst)) {
+                result.outcome = Pieces::WriteFailed;
+                return result;
+            }
         }
-        const QStringView piece = text.sliced(at, n);
-        dst = plan.encoding == Encoding::Windows1252 ? encodeWindows1252(piece, plan.lineEnd, dst)
-                                                     : encodeUtf8(piece, plan.lineEnd, dst);
-        if (!dst) {
-            result.outcome = Pieces::NeedsUtf8;
-            return result;
-        }
-        at += n;
-        if (at == text.size() && plan.finalLineEnd)
-            putBytes(dst, plan.lineEnd);
-        if (dst != begin && !write(QByteArrayView(begin, dst - begin))) {
-            result.outcome = Pieces::WriteFailed;
-            return result;
-        }
-        result.bytes += dst - begin;
-    } while (at < text.size());
+    }
+    QByteArray tail;
+    if (first && plan.byteOrderMark)
+        tail.append(kBom, 3);
+    if (plan.finalLineEnd)
+        tail.append(plan.lineEnd.data(), plan.lineEnd.size());
+    if (!put(tail.constData(), tail.constData() + tail.size()))
+        result.outcome = Pieces::WriteFailed;
     return result;
+}
+
+SliceSource oneSlice(QStringView text)
+{
+    return [text](qsizetype i) { return i == 0 ? std::optional<QStringView>(text) : std::nullopt; };
 }
 
 // Writes the text in its format, or as UTF-8 without a byte order mark when Windows-1252 cannot
 // carry it. `run` carries out one plan from the start. nullopt when writing failed; otherwise
 // the format written.
-std::optional<TextFormat> writeText(QStringView text, const TextFormat &format,
+std::optional<TextFormat> writeText(bool emptyText, const TextFormat &format,
                                     const std::function<Pieces(const Plan &)> &run)
 {
     Plan plan{format.encoding, format.encoding == Encoding::Utf8 && format.byteOrderMark,
-              lineEndBytes(format.lineEnd), wantsFinalLineEnd(text, format)};
+              lineEndBytes(format.lineEnd), wantsFinalLineEnd(emptyText, format)};
     Pieces result = run(plan);
     if (result.outcome == Pieces::NeedsUtf8) {
         plan.encoding = Encoding::Utf8;
@@ -278,30 +293,125 @@ bool isUtf8(QByteArrayView bytes, bool *multiByte)
     return true;
 }
 
+std::optional<TextChecks> checkText(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size())))
+        return std::nullopt;
+
+    TextChecks checks;
+    TextFormat &format = checks.format;
+    const bool bom = bytes.startsWith(QByteArrayView(kBom, 3));
+    bool multiByte = false;
+    if (isUtf8(bytes.sliced(bom ? 3 : 0), &multiByte) && (bom || multiByte)) {
+        format.encoding = Encoding::Utf8;
+        format.byteOrderMark = bom;
+        checks.begin = bom ? 3 : 0;
+    }
+    checks.end = bytes.size();
+
+    const char *data = bytes.data();
+    for (qsizetype i = checks.begin; i < bytes.size(); ++i) {
+        if (data[i] == '\n') {
+            format.lineEnd = LineEnd::Lf;
+            break;
+        }
+        if (data[i] == '\r') {
+            format.lineEnd = (i + 1 < bytes.size() && data[i + 1] == '\n') ? LineEnd::CrLf : LineEnd::Cr;
+            break;
+        }
+    }
+
+    const QByteArrayView body = bytes.sliced(checks.begin);
+    if (body.endsWith("\r\n"))
+        checks.end -= 2;
+    else if (body.endsWith('\n'))
+        checks.end -= 1;
+    format.finalLineEnd = checks.end < bytes.size() ? FinalLineEnd::Present
+                          : bytes.isEmpty()         ? FinalLineEnd::EmptyFile
+                                                    : FinalLineEnd::Absent;
+    checks.veryLongWord =
+        hasVeryLongWord(bytes.sliced(checks.begin, checks.end - checks.begin), format.encoding);
+    return checks;
+}
+
+bool hasVeryLongWord(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kVeryLongWord)
+            return true;
+    }
+    return false;
+}
+
+bool hasVeryLongWord(QByteArrayView bytes, Encoding encoding)
+{
+    // Such a run needs more than kVeryLongWord bytes in a row without an ASCII blank, which
+    // real text never has: from each blank, the last blank within the next kVeryLongWord + 1
+    // bytes is found by looking backwards from their end, mostly within one word. So a text
+    // costs a few bytes' look per ten thousand. In Windows-1252 a byte is a character and
+    // the no-break space 0xA0 is its only other blank, so there the bytes tell exactly.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    const bool cp1252 = encoding == Encoding::Windows1252;
+    const auto blank = [cp1252](unsigned char b) { return isAsciiBlank(b) || (cp1252 && b == 0xA0); };
+    qsizetype last = -1; // the last blank found
+    while (size - last - 1 > kVeryLongWord) {
+        qsizetype at = last + kVeryLongWord + 1;
+        while (at > last && !blank(p[at]))
+            --at;
+        if (at > last) {
+            last = at;
+            continue;
+        }
+        if (cp1252)
+            return true;
+        // UTF-8: count the characters up to the next ASCII blank; other blanks take several bytes.
+        at = last + 1;
+        if (longRunInUtf8(p, size, at))
+            return true;
+        last = at;
+    }
+    return false;
+}
+
+PieceDecoder::PieceDecoder(Encoding encoding)
+    : m_encoding(encoding), m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+{
+    // (The decoder would drop a second byte order mark after ours; ConvertInitialBom keeps it as text.)
+}
+
+QString PieceDecoder::operator()(QByteArrayView piece)
+{
+    QString text = m_encoding == Encoding::Utf8 ? m_utf8.decode(piece) : core::cp1252::decode(piece);
+    if (text.isEmpty())
+        return text;
+    const bool secondHalfOfCrLf = m_afterCr && text.front() == u'\n';
+    m_afterCr = text.back() == u'\r';
+    normaliseLineBreaks(text);
+    if (secondHalfOfCrLf)
+        text.remove(0, 1);
+    return text;
+}
+
 std::optional<TextFormat> detectFormat(QByteArrayView bytes)
 {
-    const auto layout = analyse(bytes);
-    if (!layout)
+    const auto checks = checkText(bytes);
+    if (!checks)
         return std::nullopt;
-    return layout->format;
+    return checks->format;
 }
 
 std::optional<LoadedText> decodeText(QByteArrayView bytes)
 {
-    const auto layout = analyse(bytes);
-    if (!layout)
+    const auto checks = checkText(bytes);
+    if (!checks)
         return std::nullopt;
-    const QByteArrayView body = bytes.sliced(layout->begin, layout->end - layout->begin);
     LoadedText loaded;
-    loaded.format = layout->format;
-    if (layout->format.encoding == Encoding::Utf8) {
-        // The decoder would drop a second byte order mark after ours; keep it as text.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        loaded.text = decoder(body);
-    } else {
-        loaded.text = core::cp1252::decode(body);
-    }
-    normaliseLineBreaks(loaded.text);
+    loaded.format = checks->format;
+    loaded.veryLongWord = checks->veryLongWord;
+    loaded.text = PieceDecoder(checks->format.encoding)(bytes.sliced(checks->begin, checks->end - checks->begin));
     return loaded;
 }
 
@@ -309,9 +419,9 @@ EncodedText encodeText(QStringView text, const TextFormat &format)
 {
     EncodedText result;
     // Appending cannot fail, so there is always a format.
-    result.format = *writeText(text, format, [&](const Plan &plan) {
+    result.format = *writeText(text.isEmpty(), format, [&](const Plan &plan) {
         result.bytes.clear();
-        return encodeInPieces(text, plan, [&](QByteArrayView piece) {
+        return encodeSlices(oneSlice(text), plan, [&](QByteArrayView piece) {
             result.bytes.append(piece);
             return true;
         });
@@ -319,8 +429,6 @@ EncodedText encodeText(QStringView text, const TextFormat &format)
     return result;
 }
 
-namespace {
-// Line ends of every style: LF, CR LF and a lone CR each end one line.
 qsizetype lineEnds(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
@@ -334,7 +442,6 @@ qsizetype lineEnds(QByteArrayView bytes)
     }
     return ends;
 }
-} // namespace
 
 LoadResult loadTextFile(const QString &path)
 {
@@ -361,10 +468,20 @@ LoadResult loadTextFile(const QString &path)
 
 std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format)
 {
-    return writeText(text, format, [&](const Plan &plan) {
+    return saveTextSlices(path, oneSlice(text), text.isEmpty(), format);
+}
+
+std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource &slice, bool emptyText,
+                                         const TextFormat &format, const WriteWrapper &wrap)
+{
+    return writeText(emptyText, format, [&](const Plan &plan) {
         Pieces pieces{Pieces::WriteFailed};
         const bool saved = core::saveFileInPieces(path, [&](const core::PieceWriter &write) {
-            pieces = encodeInPieces(text, plan, write);
+            if (wrap) {
+                pieces = encodeSlices(slice, plan, [&](QByteArrayView piece) { return wrap(piece, write); });
+            } else {
+                pieces = encodeSlices(slice, plan, write);
+            }
             return pieces.outcome == Pieces::Done;
         });
         if (!saved && pieces.outcome == Pieces::Done)

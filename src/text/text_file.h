@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/file_io.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <functional>
 #include <optional>
 
 // How the notes window and the editor read and write a whole text file: which encoding and
@@ -31,7 +35,17 @@ struct LoadedText
 {
     QString text;
     TextFormat format;
+    bool veryLongWord = false; // see hasVeryLongWord
 };
+
+// Qt lays out a word wider than the box in time that grows with the square of its length (a
+// minified file of one long line could hang the window for minutes), so a text holding a run of
+// more than this many characters without a blank (QChar::isSpace) wraps anywhere.
+inline constexpr qsizetype kVeryLongWord = 10000;
+bool hasVeryLongWord(QStringView text);
+// The same decided on the bytes of a text in an encoding, without decoding them; the bytes must
+// be valid in it (UTF-8 as isUtf8 checks).
+bool hasVeryLongWord(QByteArrayView bytes, Encoding encoding);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
 // beyond U+10FFFF); multiByte tells whether any character took more than one byte.
@@ -41,6 +55,33 @@ bool isUtf8(QByteArrayView bytes, bool *multiByte = nullptr);
 // or a byte order mark, otherwise Windows-1252; the line-end style of the first line end.
 // nullopt for bytes holding a NUL, which are not taken as text.
 std::optional<TextFormat> detectFormat(QByteArrayView bytes);
+
+// What is decided from a file's bytes as a whole, before any of its text is shown: the format,
+// where the text lies in the bytes (the byte order mark and the final line end left out) and
+// whether it holds a very long word. nullopt for bytes holding a NUL, which are not taken as text.
+struct TextChecks
+{
+    TextFormat format;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool veryLongWord = false;
+};
+std::optional<TextChecks> checkText(QByteArrayView bytes);
+
+// Decodes the text part of a file's bytes (TextChecks::begin to end) piece by piece, in order, as
+// the text boxes hold it: lines separated by '\n'. The pieces may be cut anywhere, also inside a
+// UTF-8 sequence or a CR LF.
+class PieceDecoder
+{
+public:
+    explicit PieceDecoder(Encoding encoding);
+    QString operator()(QByteArrayView piece);
+
+private:
+    Encoding m_encoding;
+    QStringDecoder m_utf8;
+    bool m_afterCr = false; // a '\n' that starts the next piece ends that CR's line
+};
 
 // Decodes a file's bytes; nullopt when they hold a NUL byte.
 std::optional<LoadedText> decodeText(QByteArrayView bytes);
@@ -67,11 +108,25 @@ struct LoadResult
     Status status = Status::Missing;
     LoadedText content; // when Loaded
 };
+// A file above core::maxTextFileBytes is Unreadable without being read; so is one of
+// core::maxTextLines lines or more.
 LoadResult loadTextFile(const QString &path);
+// Line ends of every style: LF, CR LF and a lone CR each end one line.
+qsizetype lineEnds(QByteArrayView bytes);
 
 // Replaces the file atomically, writing the bytes as they are made (a large text needs no
 // second whole copy in memory); nullopt when that failed (the old file is then as it was),
 // otherwise the format now on disk.
 std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format);
+
+// The same for a text that arrives in slices: `slice(i)` gives slice i (0 the first), or nullopt
+// after the last. Slices are asked for again from the first when Windows-1252 cannot carry the
+// text; no slice may end between the two halves of a surrogate pair. `emptyText` tells whether
+// the whole text is empty (a 0-byte file then stays without a final line end). `write` wraps
+// each piece's write (a test can hold the save there).
+using SliceSource = std::function<std::optional<QStringView>(qsizetype index)>;
+using WriteWrapper = std::function<bool(QByteArrayView piece, const core::PieceWriter &write)>;
+std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource &slice, bool emptyText,
+                                         const TextFormat &format, const WriteWrapper &write = {});
 
 } // namespace text

@@ -3,6 +3,9 @@
 #include "core/file_io.h"
 #include "scripted_file_dialog.h"
 #include "test_app.h"
+#include "core/size_bounds.h"
+#include "text/background_text.h"
+#include "text/document_text.h"
 #include "text/skriva_window.h"
 #include "write_fault.h"
 
@@ -12,10 +15,36 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace {
 const QString kNewText = QStringLiteral("  ny text");
+
+// Far more than the first pieces a load shows and a save writes: about 1.2 MB of `line`.
+QByteArray bigFile(const QByteArray &line = "r\xe4ksm\xf6rg\xe5s och kaffe\r\n")
+{
+    return line.repeated(1'200'000 / line.size());
+}
+
+// While it lives, loads or saves stop at that piece (the worker waits there); the seam that
+// shows a load or save in progress.
+struct Hold
+{
+    Hold(bool save, int piece)
+    {
+        if (save)
+            text::testing::holdSavesAt(piece);
+        else
+            text::testing::holdLoadsAt(piece);
+    }
+    ~Hold() { text::testing::releaseHeld(); }
+};
 
 // One editor window with a scripted dialog, files in the data directory's text folder.
 struct Editor
@@ -42,10 +71,21 @@ struct Editor
     {
         app.write(QStringLiteral("text/") + name, bytes);
     }
-    void open(const QString &name)
+    // Until no load or save runs: false when one is still running after the default timeout.
+    bool idle() const
+    {
+        return QTest::qWaitFor([this] { return !window || !window->isLoadingOrSaving(); });
+    }
+    bool open(const QString &name)
     {
         dialog->openAnswers << path(name);
         oppna->click();
+        return idle();
+    }
+    bool press(QPushButton *button)
+    {
+        button->click();
+        return idle();
     }
 
     TestApp &app;
@@ -80,6 +120,15 @@ private Q_SLOTS:
     void nulByteIsNotOpened();
     void failedWrite();
     void byeDoesNotSave();
+    void heldLoad();
+    void leavingDuringLoad_data();
+    void leavingDuringLoad();
+    void nulNearTheEndIsRefusedBeforeShowing();
+    void invalidUtf8NearTheEndIsDecidedBeforeShowing();
+    void heldSave_data();
+    void heldSave();
+    void avslutaDuringSaveEndsOnceSaved();
+    void fileAboveTheBoundIsNotRead();
 };
 
 void TestSkrivaWindow::controlTable_data()
@@ -154,11 +203,11 @@ void TestSkrivaWindow::openAndSaveKeepBytes()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), file);
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QCOMPARE(e.text->document()->toRawText(), text.replace(u'\n', QChar(0x2029)));
     QCOMPARE(e.label->text(), e.path(QStringLiteral("a.txt")));
     QVERIFY(e.spara->isVisible());
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.read(QStringLiteral("a.txt")), file);
     QCOMPARE(e.label->text(), e.path(QStringLiteral("a.txt")));
     QCOMPARE(e.dialog->saves, 0);
@@ -169,11 +218,11 @@ void TestSkrivaWindow::openThenEditAndSave()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     e.text->moveCursor(QTextCursor::End);
     QTest::keyClick(e.text, Qt::Key_Return);
     e.text->insertPlainText(QStringLiteral("Ω")); // as a paste
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     // Its LF style kept; a character Windows-1252 has not makes it UTF-8.
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\n\xce\xa9\n"));
 }
@@ -184,13 +233,13 @@ void TestSkrivaWindow::saveAsThenSave()
     Editor e(app);
     QTest::keyClicks(e.text, QStringLiteral("hej, \"du\""));
     e.dialog->saveAnswers << e.path(QStringLiteral("ny.txt"));
-    e.sparaSom->click();
+    QVERIFY(e.press(e.sparaSom));
     QCOMPARE(e.read(QStringLiteral("ny.txt")), QByteArray("hej, \"du\"\r\n"));
     QCOMPARE(e.label->text(), e.path(QStringLiteral("ny.txt")));
     QVERIFY(e.spara->isVisible());
 
     QTest::keyClicks(e.text, QStringLiteral("!"));
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.read(QStringLiteral("ny.txt")), QByteArray("hej, \"du\"!\r\n"));
     QCOMPARE(e.dialog->saves, 1);
 }
@@ -201,7 +250,7 @@ void TestSkrivaWindow::sparaWithoutFileAsksForName()
     Editor e(app);
     QTest::keyClicks(e.text, QStringLiteral("x"));
     e.dialog->saveAnswers << e.path(QStringLiteral("b.txt"));
-    e.spara->click(); // hidden, but the rule holds wherever it is pressed from
+    QVERIFY(e.press(e.spara)); // hidden, but the rule holds wherever it is pressed from
     QCOMPARE(e.dialog->saves, 1);
     QCOMPARE(e.read(QStringLiteral("b.txt")), QByteArray("x\r\n"));
     QCOMPARE(e.label->text(), e.path(QStringLiteral("b.txt")));
@@ -212,7 +261,7 @@ void TestSkrivaWindow::cancelledDialogs()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\r\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QTest::keyClicks(e.text, QStringLiteral("x"));
     const QString before = e.text->toPlainText();
 
@@ -220,7 +269,7 @@ void TestSkrivaWindow::cancelledDialogs()
     QCOMPARE(e.text->toPlainText(), before);
     QCOMPARE(e.label->text(), e.path(QStringLiteral("a.txt")));
 
-    e.sparaSom->click(); // cancelled
+    QVERIFY(e.press(e.sparaSom)); // cancelled
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
     QCOMPARE(QDir(app.data.textFolder()).entryList(QDir::Files), QStringList{"a.txt"});
     QCOMPARE(e.label->text(), e.path(QStringLiteral("a.txt")));
@@ -228,7 +277,7 @@ void TestSkrivaWindow::cancelledDialogs()
     QCOMPARE(e.dialog->saves, 1);
 
     // The current file is still the opened one.
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("xabc\r\n"));
 }
 
@@ -237,13 +286,13 @@ void TestSkrivaWindow::emptyNameIsRefused()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\r\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     e.dialog->saveAnswers << QString();
-    e.sparaSom->click();
+    QVERIFY(e.press(e.sparaSom));
     QCOMPARE(e.label->text(), QStringLiteral("fel"));
     QVERIFY(e.spara->isVisible());
     // With no current file left, "spara" asks again instead of writing.
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.dialog->saves, 2);
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
 }
@@ -253,7 +302,7 @@ void TestSkrivaWindow::ny()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QTest::keyClicks(e.text, QStringLiteral("edit"));
     e.ny->click();
     QCOMPARE(e.text->toPlainText(), QString());
@@ -266,7 +315,7 @@ void TestSkrivaWindow::ny()
     QTest::keyClick(e.text, Qt::Key_Return);
     e.text->insertPlainText(QStringLiteral("\u00E52"));
     e.dialog->saveAnswers << e.path(QStringLiteral("n.txt"));
-    e.sparaSom->click();
+    QVERIFY(e.press(e.sparaSom));
     QCOMPARE(e.read(QStringLiteral("n.txt")), QByteArray("1\r\n\xe5"
                                                          "2\r\n"));
 }
@@ -281,14 +330,14 @@ void TestSkrivaWindow::veryLongWordWrapsAnywhere()
     e.write(QStringLiteral("long.txt"), longWord);
     e.write(QStringLiteral("short.txt"), "ord och mening\r\n");
 
-    e.open(QStringLiteral("long.txt"));
+    QVERIFY(e.open(QStringLiteral("long.txt")));
     QCOMPARE(e.text->wordWrapMode(), QTextOption::WrapAnywhere);
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.read(QStringLiteral("long.txt")), longWord);
 
-    e.open(QStringLiteral("short.txt"));
+    QVERIFY(e.open(QStringLiteral("short.txt")));
     QCOMPARE(e.text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    e.open(QStringLiteral("long.txt"));
+    QVERIFY(e.open(QStringLiteral("long.txt")));
     e.ny->click();
     QCOMPARE(e.text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
@@ -308,23 +357,23 @@ void TestSkrivaWindow::failedReadThenSpara()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\r\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QTest::keyClicks(e.text, QStringLiteral("x"));
     if (!missing)
         QVERIFY(QDir(app.data.textFolder()).mkdir(QStringLiteral("bad.txt")));
 
-    e.open(QStringLiteral("bad.txt"));
+    QVERIFY(e.open(QStringLiteral("bad.txt")));
     QCOMPARE(e.label->text(), QStringLiteral("fel"));
     QCOMPARE(e.text->toPlainText(), QStringLiteral("xabc"));
 
-    e.spara->click(); // asks, and the user cancels
+    QVERIFY(e.press(e.spara)); // asks, and the user cancels
     QCOMPARE(e.dialog->saves, 1);
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
     QCOMPARE(QFileInfo(e.path(QStringLiteral("bad.txt"))).isDir(), !missing);
     QCOMPARE(QFileInfo::exists(e.path(QStringLiteral("bad.txt"))), !missing);
 
     e.dialog->saveAnswers << e.path(QStringLiteral("c.txt"));
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.read(QStringLiteral("c.txt")), QByteArray("xabc\r\n"));
     QCOMPARE(e.label->text(), e.path(QStringLiteral("c.txt")));
 }
@@ -336,14 +385,14 @@ void TestSkrivaWindow::nulByteIsNotOpened()
     const QByteArray nul("a\0b\r\n", 5);
     e.write(QStringLiteral("a.txt"), "abc\r\n");
     e.write(QStringLiteral("nul.bin"), nul);
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QTest::keyClicks(e.text, QStringLiteral("x"));
 
-    e.open(QStringLiteral("nul.bin"));
+    QVERIFY(e.open(QStringLiteral("nul.bin")));
     QCOMPARE(e.label->text(), QStringLiteral("fel"));
     QCOMPARE(e.text->toPlainText(), QStringLiteral("xabc"));
     // The current file is still the one opened before.
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.dialog->saves, 0);
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("xabc\r\n"));
     QCOMPARE(e.read(QStringLiteral("nul.bin")), nul);
@@ -354,22 +403,22 @@ void TestSkrivaWindow::failedWrite()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\r\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QTest::keyClicks(e.text, QStringLiteral("longer text "));
     {
         WriteFault fault;
-        e.spara->click();
+        QVERIFY(e.press(e.spara));
         QCOMPARE(e.label->text(), QStringLiteral("fel"));
         QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
 
         e.dialog->saveAnswers << e.path(QStringLiteral("new.txt"));
-        e.sparaSom->click();
+        QVERIFY(e.press(e.sparaSom));
         QCOMPARE(e.label->text(), QStringLiteral("fel"));
         QVERIFY(!QFileInfo::exists(e.path(QStringLiteral("new.txt"))));
     }
     QCOMPARE(QDir(app.data.textFolder()).entryList(QDir::Files), QStringList{"a.txt"});
     // A failed save as keeps the file that was being edited.
-    e.spara->click();
+    QVERIFY(e.press(e.spara));
     QCOMPARE(e.label->text(), e.path(QStringLiteral("a.txt")));
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("longer text abc\r\n"));
 }
@@ -379,10 +428,248 @@ void TestSkrivaWindow::byeDoesNotSave()
     TestApp app;
     Editor e(app);
     e.write(QStringLiteral("a.txt"), "abc\r\n");
-    e.open(QStringLiteral("a.txt"));
+    QVERIFY(e.open(QStringLiteral("a.txt")));
     QTest::keyClicks(e.text, QStringLiteral("x"));
     e.bye->click();
     QTRY_VERIFY(e.window.isNull());
+    QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
+}
+
+// While a big file loads the window answers: the event loop runs, the first pieces show, the
+// box is read-only and saving does nothing; then the whole text is in and saves byte for byte.
+void TestSkrivaWindow::heldLoad()
+{
+    TestApp app;
+    Editor e(app);
+    e.write(QStringLiteral("a.txt"), "gammal\r\n");
+    QVERIFY(e.open(QStringLiteral("a.txt")));
+    const QByteArray big = bigFile();
+    e.write(QStringLiteral("big.txt"), big);
+    {
+        Hold hold(false, 2);
+        e.dialog->openAnswers << e.path(QStringLiteral("big.txt"));
+        e.oppna->click();
+        QTRY_COMPARE(text::testing::heldWorkers(), 1);
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(1);
+        QTRY_VERIFY(ticks >= 3);
+        QTRY_VERIFY(e.text->document()->toRawText().startsWith(QStringLiteral("räksmörgås och kaffe\u2029")));
+        QCOMPARE(text::testing::heldWorkers(), 1);
+        QVERIFY(e.window->isLoadingOrSaving());
+        QVERIFY(e.text->isReadOnly());
+        QTest::keyClicks(e.text, QStringLiteral("x"));
+        QVERIFY(!e.text->document()->toRawText().contains(u'x'));
+        e.spara->click();
+        e.sparaSom->click();
+        QCOMPARE(e.dialog->saves, 0);
+        QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("gammal\r\n"));
+        // A load this long shows its progress over the name, which keeps the old one meanwhile.
+        auto *progress = control<QProgressBar>(e.window, "progress");
+        QTRY_VERIFY(progress->isVisible());
+        QCOMPARE(e.label->text(), e.path(QStringLiteral("a.txt")));
+    }
+    QVERIFY(e.idle());
+    QVERIFY(!e.text->isReadOnly());
+    QVERIFY(control<QProgressBar>(e.window, "progress")->isHidden());
+    QCOMPARE(e.label->text(), e.path(QStringLiteral("big.txt")));
+    QCOMPARE(e.text->document()->toRawText() + QChar(0x2029),
+             core::cp1252::decode(big).replace(QStringLiteral("\r\n"), QStringLiteral("\u2029")));
+    QVERIFY(!e.text->document()->isUndoAvailable());
+    QVERIFY(e.press(e.spara));
+    QCOMPARE(e.read(QStringLiteral("big.txt")), big);
+    QCOMPARE(e.dialog->saves, 0);
+}
+
+// Leaving a load half-way stops its worker at once and keeps nothing of it.
+void TestSkrivaWindow::leavingDuringLoad_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("close box") << QStringLiteral("close");
+    QTest::addRow("bye") << QStringLiteral("bye");
+    QTest::addRow("ny") << QStringLiteral("ny");
+    QTest::addRow("öppna another file") << QStringLiteral("oppna");
+}
+
+void TestSkrivaWindow::leavingDuringLoad()
+{
+    QFETCH(QString, how);
+    TestApp app;
+    Editor e(app);
+    e.write(QStringLiteral("big.txt"), bigFile());
+    e.write(QStringLiteral("small.txt"), "liten\r\n");
+    Hold hold(false, 2);
+    e.dialog->openAnswers << e.path(QStringLiteral("big.txt"));
+    e.oppna->click();
+    QTRY_COMPARE(text::testing::heldWorkers(), 1);
+    if (how == u"close") {
+        e.window->close();
+    } else if (how == u"bye") {
+        e.bye->click();
+    } else if (how == u"ny") {
+        e.ny->click();
+    } else {
+        e.dialog->openAnswers << e.path(QStringLiteral("small.txt"));
+        e.oppna->click();
+    }
+    QCOMPARE(text::testing::runningWorkers(), how == u"oppna" ? 1 : 0);
+    QCOMPARE(text::testing::heldWorkers(), 0);
+    if (how == u"close" || how == u"bye") {
+        QTRY_VERIFY(e.window.isNull());
+        return;
+    }
+    QVERIFY(e.idle());
+    QCOMPARE(text::testing::runningWorkers(), 0);
+    QVERIFY(!e.text->isReadOnly());
+    if (how == u"ny") {
+        QCOMPARE(e.text->document()->toRawText(), QString());
+        QCOMPARE(e.label->text(), kNewText);
+    } else {
+        QCOMPARE(e.text->document()->toRawText(), QStringLiteral("liten"));
+        QCOMPARE(e.label->text(), e.path(QStringLiteral("small.txt")));
+    }
+    QCOMPARE(e.read(QStringLiteral("big.txt")), bigFile());
+}
+
+// A NUL at the end of a big file refuses it before any of it shows: the old text never changes.
+void TestSkrivaWindow::nulNearTheEndIsRefusedBeforeShowing()
+{
+    TestApp app;
+    Editor e(app);
+    e.write(QStringLiteral("a.txt"), "gammal\r\n");
+    QVERIFY(e.open(QStringLiteral("a.txt")));
+    const QByteArray nul = bigFile() + QByteArray("slut\0\r\n", 7);
+    e.write(QStringLiteral("nul.txt"), nul);
+    QSignalSpy changes(e.text, &QPlainTextEdit::textChanged);
+    QVERIFY(e.open(QStringLiteral("nul.txt")));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(e.label->text(), QStringLiteral("fel"));
+    QCOMPARE(e.text->document()->toRawText(), QStringLiteral("gammal"));
+    QVERIFY(!e.text->isReadOnly());
+    QVERIFY(e.press(e.spara)); // the file opened before is still the current one
+    QCOMPARE(e.dialog->saves, 0);
+    QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("gammal\r\n"));
+    QCOMPARE(e.read(QStringLiteral("nul.txt")), nul);
+}
+
+// One byte that is not UTF-8 at the end of a big UTF-8 file makes the whole of it Windows-1252,
+// from its first screen on.
+void TestSkrivaWindow::invalidUtf8NearTheEndIsDecidedBeforeShowing()
+{
+    TestApp app;
+    Editor e(app);
+    const QByteArray file = bigFile("r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s\n") + "\xe5\n";
+    e.write(QStringLiteral("mixed.txt"), file);
+    {
+        Hold hold(false, 1);
+        e.dialog->openAnswers << e.path(QStringLiteral("mixed.txt"));
+        e.oppna->click();
+        QTRY_COMPARE(text::testing::heldWorkers(), 1);
+        QTRY_VERIFY(!e.text->document()->isEmpty());
+        QCOMPARE(e.text->document()->firstBlock().text(), core::cp1252::decode("r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s"));
+    }
+    QVERIFY(e.idle());
+    QVERIFY(e.press(e.spara));
+    QCOMPARE(e.read(QStringLiteral("mixed.txt")), file);
+}
+
+// "bye" during a save waits for it and then closes; the file is whole, taken from the box at
+// once or slice by slice. Meanwhile the box is read-only and the other buttons do nothing.
+void TestSkrivaWindow::heldSave_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::addRow("text taken at once") << -1;
+    QTest::addRow("text taken in slices") << 0;
+}
+
+void TestSkrivaWindow::heldSave()
+{
+    QFETCH(int, atOnce);
+    TestApp app;
+    Editor e(app);
+    const QByteArray big = bigFile();
+    e.write(QStringLiteral("big.txt"), big);
+    QVERIFY(e.open(QStringLiteral("big.txt")));
+    QTest::keyClicks(e.text, QStringLiteral("x"));
+    text::testing::setAtOnceLimit(atOnce);
+    {
+        Hold hold(true, 1);
+        e.spara->click();
+        QTRY_COMPARE(text::testing::heldWorkers(), 1);
+        QVERIFY(e.text->isReadOnly());
+        e.sparaSom->click();
+        e.ny->click();
+        e.dialog->openAnswers << e.path(QStringLiteral("big.txt"));
+        e.oppna->click();
+        QCOMPARE(e.dialog->saves + e.dialog->opens, 1); // only the first open
+        QCOMPARE(e.label->text(), e.path(QStringLiteral("big.txt")));
+        QVERIFY(e.text->document()->toRawText().startsWith(u'x'));
+
+        e.bye->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!e.window.isNull());
+        QCOMPARE(e.read(QStringLiteral("big.txt")), big); // the old file stays until the new one is whole
+    }
+    QTRY_VERIFY(e.window.isNull());
+    text::testing::setAtOnceLimit(-1);
+    QCOMPARE(text::testing::runningWorkers(), 0);
+    QCOMPARE(e.read(QStringLiteral("big.txt")), "x" + big);
+}
+
+// "avsluta" ends the event loop while the editor is open: a save still running ends first.
+void TestSkrivaWindow::avslutaDuringSaveEndsOnceSaved()
+{
+    TestApp app;
+    std::atomic<bool> quitAsked = false;
+    int workersAtQuit = -1;
+    Editor e(app);
+    const QByteArray big = bigFile();
+    e.write(QStringLiteral("big.txt"), big);
+    QVERIFY(e.open(QStringLiteral("big.txt")));
+    QTest::keyClicks(e.text, QStringLiteral("x"));
+    // After the window's own handler: by then the save has ended.
+    QObject guard;
+    connect(qApp, &QCoreApplication::aboutToQuit, &guard,
+            [&workersAtQuit] { workersAtQuit = text::testing::runningWorkers(); });
+    Hold hold(true, 1);
+    e.spara->click();
+    QTRY_COMPARE(text::testing::heldWorkers(), 1);
+    // The hold goes as the program ends, so the window waits for a save that is still writing.
+    std::thread releaser([&quitAsked] {
+        const QDeadlineTimer deadline(10'000);
+        while (!quitAsked && !deadline.hasExpired())
+            std::this_thread::yield();
+        text::testing::releaseHeld();
+    });
+    QTimer::singleShot(0, [&quitAsked] {
+        quitAsked = true;
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    releaser.join();
+    QCOMPARE(workersAtQuit, 0);
+    QCOMPARE(e.read(QStringLiteral("big.txt")), "x" + big);
+}
+
+// A file just above the size bound is refused by its size, as a file that cannot be read:
+// reading it would find NULs and keep the current file; refused unread, there is none.
+void TestSkrivaWindow::fileAboveTheBoundIsNotRead()
+{
+    TestApp app;
+    Editor e(app);
+    e.write(QStringLiteral("a.txt"), "abc\r\n");
+    QVERIFY(e.open(QStringLiteral("a.txt")));
+    QFile huge(e.path(QStringLiteral("huge.txt")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(core::maxTextFileBytes + 1));
+    huge.close();
+    QVERIFY(e.open(QStringLiteral("huge.txt")));
+    QCOMPARE(e.label->text(), QStringLiteral("fel"));
+    QCOMPARE(e.text->document()->toRawText(), QStringLiteral("abc"));
+    QVERIFY(e.press(e.spara)); // asks for a name, and the user cancels
+    QCOMPARE(e.dialog->saves, 1);
     QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
 }
 

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void longTexts_data();
     void longTexts();
     void failedWriteKeepsOldFile();
+    void veryLongWordOnTheBytes_data();
+    void veryLongWordOnTheBytes();
 };
 
 // Load: the text and the remembered format. Saving that text unchanged: `saved`, which is the
@@ -481,6 +483,42 @@ void TestTextFile::failedWriteKeepsOldFile()
     QCOMPARE(tries, 2);
     QCOMPARE(readBack(file), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
+// The long-word decision made on a file's bytes is the one made on its decoded text, at the
+// bound and with the blanks that take more than one byte.
+void TestTextFile::veryLongWordOnTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("veryLong");
+    const qsizetype k = text::kVeryLongWord;
+    const QByteArray x(k, 'x');
+    QTest::addRow("at the bound") << "a " + x + " b\r\n" << false;
+    QTest::addRow("one over") << "a " + x + "x b\r\n" << true;
+    QTest::addRow("one over, at the start") << x + "x" << true;
+    QTest::addRow("one over, at the end") << "a\n" + x + "x" << true;
+    QTest::addRow("tab and CR break it") << x + "\t" + x + "\r" + x << false;
+    QTest::addRow("Windows-1252 no-break space breaks it") << x + "\xa0" + x << false;
+    QTest::addRow("Windows-1252 0x85 is an ellipsis, no blank") << x + "\x85" + x << true;
+    QTest::addRow("UTF-8 no-break space breaks it") << x + "\xc2\xa0" + x << false;
+    QTest::addRow("UTF-8 ideographic space breaks it") << x + "\xe3\x80\x80" + x << false;
+    QTest::addRow("UTF-8 NEL breaks it") << x + "\xc2\x85" + x << false;
+    QTest::addRow("UTF-8 letters count as one each")
+        << QByteArray("\xc3\xa5").repeated(k) + " " + QByteArray("\xc3\xa5").repeated(k) << false;
+    QTest::addRow("UTF-8 letters, one over") << QByteArray("\xc3\xa5").repeated(k + 1) << true;
+    QTest::addRow("beyond the BMP counts two")
+        << QByteArray("\xf0\x9f\x98\x80").repeated(k / 2) + "x" << true;
+    QTest::addRow("short words") << QByteArray("ord och mening ").repeated(5000) << false;
+}
+
+void TestTextFile::veryLongWordOnTheBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, veryLong);
+    const auto loaded = text::decodeText(file);
+    QVERIFY(loaded);
+    QCOMPARE(text::hasVeryLongWord(loaded->text), veryLong);
+    QCOMPARE(loaded->veryLongWord, veryLong);
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

@@ -84,6 +84,7 @@ private Q_SLOTS:
         if (fileOpen) {
             dialog->openAnswers << t.path(QStringLiteral("text/a.txt"));
             control<QPushButton>(w.get(), "oppna")->click();
+            QTRY_VERIFY(!w->isLoadingOrSaving());
             dialog->opens = 0;
         }
         dialog->openAnswers << t.path(QStringLiteral("text/a.txt"));
@@ -92,6 +93,7 @@ private Q_SLOTS:
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("x"));
         QTest::keyClick(text, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!w->isLoadingOrSaving());
         QCOMPARE(dialog->opens, opens);
         QCOMPARE(dialog->saves, saves);
         QCOMPARE(control<QLabel>(w.get(), "Label1")->text().section(u'/', -1), label);

@@ -1,0 +1,201 @@
+#include "core/size_bounds.h"
+#include "text/background_text.h"
+#include "text/document_text.h"
+#include "text/text_file.h"
+
+#include <QFile>
+#include <QPlainTextDocumentLayout>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <memory>
+
+using text::BackgroundLoad;
+using text::LoadResult;
+
+namespace {
+
+// `line` repeated to about `size` bytes, each copy ended by `lineEnd`.
+QByteArray repeated(const QByteArray &line, const QByteArray &lineEnd, qsizetype size)
+{
+    QByteArray bytes;
+    while (bytes.size() < size)
+        bytes += line + lineEnd;
+    return bytes;
+}
+
+QString write(const QTemporaryDir &dir, const QByteArray &bytes, const QString &name = QStringLiteral("file.txt"))
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// The whole text of a load, taken as the window takes it; a null string when it does not end.
+QString takeAll(BackgroundLoad &load)
+{
+    QString text = QStringLiteral("");
+    const bool ended = QTest::qWaitFor([&] {
+        while (auto piece = load.takePiece())
+            text += *piece;
+        return load.allTaken();
+    });
+    return ended ? text : QString();
+}
+
+} // namespace
+
+class TestBackgroundText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadGivesWhatDecodeGives_data();
+    void loadGivesWhatDecodeGives();
+    void loadFailures();
+    void cancelledLoadLeavesNothingRunning();
+    void slicesAreTheDocumentText_data();
+    void slicesAreTheDocumentText();
+    void saveFromSlices();
+};
+
+// The pieces of a load, joined, are the text that decoding the whole file gives; the cuts fall
+// inside UTF-8 sequences, surrogate pairs and CR LF pairs.
+void TestBackgroundText::loadGivesWhatDecodeGives_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::addRow("Windows-1252, CR LF") << repeated("r\xe4ksm\xf6rg\xe5s och kaffe", "\r\n", 700'000);
+    QTest::addRow("UTF-8, a character of four bytes across every cut")
+        << repeated("\xf0\x9f\x98\x80 \xc3\xa5\xc3\xa4\xc3\xb6", "\n", 900'000);
+    QTest::addRow("UTF-8 with BOM, CR LF across cuts")
+        << QByteArray("\xef\xbb\xbf") + repeated("\xe2\x82\xac", "\r\n", 600'000);
+    QTest::addRow("lone CRs") << repeated("abc", "\r", 400'000);
+    QTest::addRow("0 bytes") << QByteArray();
+    QTest::addRow("BOM alone") << QByteArray("\xef\xbb\xbf");
+}
+
+void TestBackgroundText::loadGivesWhatDecodeGives()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    BackgroundLoad load(write(dir, file));
+    QSignalSpy decided(&load, &BackgroundLoad::decided);
+    QTRY_COMPARE(decided.count(), 1);
+    QCOMPARE(load.status(), LoadResult::Status::Loaded);
+    const auto whole = text::decodeText(file);
+    QVERIFY(whole);
+    QCOMPARE(load.format(), whole->format);
+    QCOMPARE(load.veryLongWord(), whole->veryLongWord);
+    QCOMPARE(takeAll(load), whole->text);
+    QCOMPARE(load.progress(), 1.0);
+}
+
+void TestBackgroundText::loadFailures()
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QString path;
+        LoadResult::Status status;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.txt")), LoadResult::Status::Missing},
+        {dir.path(), LoadResult::Status::Unreadable},
+        {QStringLiteral("/dev/zero"), LoadResult::Status::Unreadable},
+        {write(dir, repeated("abc", "\r\n", 300'000) + '\0'), LoadResult::Status::NotText},
+        // The editor's memory grows with the lines as much as with the bytes.
+        {write(dir, QByteArray(core::maxTextLines, '\n'), QStringLiteral("lines.txt")), LoadResult::Status::Unreadable},
+    };
+    for (const auto &c : cases) {
+        BackgroundLoad load(c.path);
+        QSignalSpy decided(&load, &BackgroundLoad::decided);
+        QTRY_COMPARE(decided.count(), 1);
+        QCOMPARE(load.status(), c.status);
+        QVERIFY(load.allTaken());
+        QVERIFY(!load.takePiece());
+    }
+}
+
+void TestBackgroundText::cancelledLoadLeavesNothingRunning()
+{
+    QTemporaryDir dir;
+    const QString path = write(dir, repeated("ord och mening", "\r\n", 1'000'000));
+    for (int piece : {0, 2}) {
+        text::testing::holdLoadsAt(piece);
+        {
+            BackgroundLoad load(path);
+            QTRY_COMPARE(text::testing::heldWorkers(), 1);
+            QCOMPARE(text::testing::runningWorkers(), 1);
+        }
+        QCOMPARE(text::testing::heldWorkers(), 0);
+        QCOMPARE(text::testing::runningWorkers(), 0);
+        text::testing::releaseHeld();
+    }
+}
+
+// A document's text taken in slices is what toRawText gives, whatever the size.
+void TestBackgroundText::slicesAreTheDocumentText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("atOnce");
+
+    QString emoji = QStringLiteral("a");
+    while (emoji.size() < 700'000)
+        emoji += QStringLiteral("\U0001F600\U0001F600 \u00A0x\n");
+    QTest::addRow("small, at once") << QStringLiteral("rad 1\nrad\u00A02\n") << -1;
+    QTest::addRow("empty") << QString() << 0;
+    QTest::addRow("surrogate pairs and no-break spaces, in slices") << emoji << 0;
+}
+
+void TestBackgroundText::slicesAreTheDocumentText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, atOnce);
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(text);
+    text::testing::setAtOnceLimit(atOnce);
+    text::DocumentTextTaker taker(&document);
+    QSignalSpy finished(&taker, &text::DocumentTextTaker::finished);
+    taker.start();
+    QTRY_COMPARE(finished.count(), 1);
+    text::testing::setAtOnceLimit(-1);
+    QCOMPARE(taker.emptyText(), text.isEmpty());
+    QString joined;
+    for (qsizetype i = 0; auto slice = taker.slices()->wait(i); ++i) {
+        QVERIFY(slice->isEmpty() || !slice->back().isHighSurrogate());
+        joined += *slice;
+    }
+    QCOMPARE(joined, document.toRawText());
+}
+
+// A save from slices writes what saveTextFile writes, also when Windows-1252 gives way to UTF-8
+// in a later slice.
+void TestBackgroundText::saveFromSlices()
+{
+    QTemporaryDir dir;
+    auto slices = std::make_shared<text::TextSlices>();
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    text::BackgroundSave save(path, slices, false, text::TextFormat());
+    QSignalSpy done(&save, &text::BackgroundSave::done);
+    QString whole;
+    for (const QString &slice : {QStringLiteral("r\u00E4ksm\u00F6rg\u00E5s\u2029"), QStringLiteral("och \u20AC"),
+                                 QStringLiteral("\u2029\u03A9")}) {
+        slices->append(slice);
+        whole += slice;
+    }
+    slices->finish();
+    QTRY_COMPARE(done.count(), 1);
+    const auto written = save.result();
+    QVERIFY(written);
+    QCOMPARE(written->encoding, text::Encoding::Utf8);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), text::encodeText(whole, text::TextFormat()).bytes);
+}
+
+QTEST_MAIN(TestBackgroundText)
+#include "tst_background_text.moc"
