@@ -89,6 +89,7 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog) : m_dialog(std::m
     ui::place(m_progress, {3000, 5280, 2055, 255});
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("läser in filen"));
     m_progress->hide();
 
     m_feed.setInterval(0);
