@@ -3,6 +3,7 @@
 //   bench_startup [runs]          measure (default 20 runs of each)
 //   bench_startup child bare|kovra  one start-up (used by the measuring run)
 #include "app/app.h"
+#include "app/single_instance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,8 +26,12 @@ int child(int argc, char **argv, bool kovra)
     core::DataDirectory(context.data).ensureExists(); // a first run is not what is measured
     QWidget *shown = nullptr;
     QWidget bare;
+    // Constructed for both, so only kovra's lock and socket count against it.
+    app::SingleInstance instance(context.data);
     if (kovra) {
         app::applyLook(application);
+        if (instance.claim() != app::SingleInstance::Start::First)
+            return 1;
         app::registerAllWindows(context);
         shown = app::launch(context);
     } else {
