@@ -149,15 +149,14 @@ std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
                 continue;
             return std::nullopt;
         }
-        const bool fault = writeFault() && writeFault()(path);
-        bool ok;
-        if (fault) {
+        // The mode before the content, so the content never shows under the umask's mode.
+        const auto mode = existed ? std::optional(target.permissions()) : newFileMode;
+        bool ok = !mode || file.setPermissions(*mode);
+        if (ok && writeFault() && writeFault()(path)) {
             file.write(bytes.data(), bytes.size() / 2);
             ok = false;
-        } else {
-            const auto mode = existed ? std::optional(target.permissions()) : newFileMode;
-            ok = writeAll(file, bytes) && (!mode || file.setPermissions(*mode)) && syncData(file);
         }
+        ok = ok && writeAll(file, bytes) && syncData(file);
         file.close();
         if (!ok) {
             file.remove();
