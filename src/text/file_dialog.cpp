@@ -6,8 +6,8 @@
 
 namespace text {
 
-DesktopFileDialog::DesktopFileDialog(QWidget *parent, QString startFolder) :
-    m_parent(parent), m_folder(std::move(startFolder))
+DesktopFileDialog::DesktopFileDialog(QWidget *parent, QString startFolder, QString fallbackFolder) :
+    m_parent(parent), m_folder(std::move(startFolder)), m_fallback(std::move(fallbackFolder))
 {}
 
 std::optional<QString> DesktopFileDialog::openFileName()
@@ -21,7 +21,8 @@ std::optional<QString> DesktopFileDialog::saveFileName()
 
 std::optional<QString> DesktopFileDialog::run(bool save)
 {
-    QFileDialog dialog(m_parent, QStringLiteral("kovra"), m_folder);
+    const bool gone = !m_fallback.isEmpty() && !QFileInfo(m_folder).isDir();
+    QFileDialog dialog(m_parent, QStringLiteral("kovra"), gone ? m_fallback : m_folder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));

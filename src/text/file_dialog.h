@@ -18,11 +18,12 @@ public:
 
 // The desktop's file dialog, titled "kovra", starting in the given folder with "tromb.txt" and
 // then with the name chosen last; a name typed without a suffix gets ".txt". Saving asks before
-// overwriting a file, opening insists on an existing one.
+// overwriting a file, opening insists on an existing one. When the folder to start in is gone,
+// the dialog starts in the fallback folder (the data folder) instead of the working directory.
 class DesktopFileDialog : public FileDialog
 {
 public:
-    DesktopFileDialog(QWidget *parent, QString startFolder);
+    DesktopFileDialog(QWidget *parent, QString startFolder, QString fallbackFolder = {});
     std::optional<QString> openFileName() override;
     std::optional<QString> saveFileName() override;
 
@@ -31,6 +32,7 @@ private:
 
     QWidget *m_parent;
     QString m_folder;
+    QString m_fallback;
     QString m_fileName = QStringLiteral("tromb.txt");
 };
 

@@ -5,6 +5,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
+#include "ui/text_fit.h"
 #include "ui/window.h"
 
 #include <QApplication>
@@ -51,6 +52,9 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog) : m_dialog(std::m
 
     m_label = ui::label(this, "Label1", kNewText, {3000, 5280, 2055, 255});
     ui::setBackground(m_label, 0xFFFFFF);
+    // Its text is the whole path; it shows on one line with the folders elided, so the file's
+    // name shows.
+    ui::fitPath(m_label);
 
     auto *avsluta =
         ui::fixedsysButton(this, "avsluta", QStringLiteral("bye"), {5040, 5280, 495, 255}, 0x0000FF);
@@ -121,7 +125,8 @@ SkrivaWindow::~SkrivaWindow()
 SkrivaWindow *SkrivaWindow::create(const ui::AppContext &context)
 {
     auto *window = new SkrivaWindow(nullptr);
-    window->m_dialog = std::make_unique<DesktopFileDialog>(window, context.data.textFolder());
+    window->m_dialog =
+        std::make_unique<DesktopFileDialog>(window, context.data.textFolder(), context.data.root());
     return window;
 }
 

@@ -1,5 +1,6 @@
 #include "look.h"
 
+#include "caps_lock.h"
 #include "controls.h"
 #include "text_fit.h"
 
@@ -199,6 +200,7 @@ void setPasswordMask(QLineEdit *box)
     }
     box->setStyle(style);
     box->setEchoMode(QLineEdit::Password);
+    watchCapsLock(box);
 }
 
 } // namespace ui

@@ -49,7 +49,8 @@ void condenseAlike(std::initializer_list<QWidget *> controls, int padding);
 // The same for every button of a window that has a caption.
 void fitButtonCaptions(QWidget *window);
 
-// Masks a box's text with circled plus signs.
+// Masks a box's text with circled plus signs; while it has the focus, a tooltip beside it says
+// when Caps Lock is on (caps_lock.h).
 void setPasswordMask(QLineEdit *box);
 inline constexpr char16_t kMaskCharacter = 0x2295;
 

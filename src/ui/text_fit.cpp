@@ -56,10 +56,22 @@ QString oneLine(QString text)
     return text;
 }
 
+QString elidedPath(const QString &path, const QFontMetricsF &fm, qreal width)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString name = path.mid(cut); // with its separator
+    const qreal rest = width - fm.horizontalAdvance(name);
+    if (cut <= 0 || rest < fm.horizontalAdvance(QChar(0x2026)))
+        return fm.elidedText(path, Qt::ElideMiddle, width);
+    return fm.elidedText(path.left(cut), Qt::ElideRight, rest) + name;
+}
+
 QString elidedLines(const QString &text, const QFont &font, qreal width, int lineCount,
                     Qt::TextElideMode mode)
 {
     const QFontMetricsF fm(font);
+    if (mode == Qt::ElideMiddle)
+        return elidedPath(oneLine(text), fm, width);
     if (lineCount <= 1)
         return fm.elidedText(oneLine(text), mode, width);
     QString laidText = text;
@@ -259,7 +271,7 @@ void install(QLabel *label, Mode mode)
 
 } // namespace
 
-Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool elideMiddle)
+Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool path)
 {
     const qreal height = std::max<qreal>(room.height(), QFontMetricsF(font).height());
     const int own = stretchOf(font);
@@ -274,8 +286,7 @@ Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool 
     }
     const QFont f = withStretch(font, floor);
     const int lineCount = wrap ? std::max(1, int(height / QFontMetricsF(f).lineSpacing())) : 1;
-    return {floor,
-            elidedLines(text, f, room.width(), lineCount, elideMiddle ? Qt::ElideMiddle : Qt::ElideRight),
+    return {floor, elidedLines(text, f, room.width(), lineCount, path ? Qt::ElideMiddle : Qt::ElideRight),
             true};
 }
 

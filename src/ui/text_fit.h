@@ -22,9 +22,10 @@ struct Fit
 };
 
 // How a text fits a box of room (pixels) in the given font, wrapped at word ends or on one line.
-// A box lower than one line holds one line. Elided texts end in "…", or hold it in the middle
-// when elideMiddle (paths, so the file name shows).
-Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool elideMiddle = false);
+// A box lower than one line holds one line. An elided text ends in "…"; a path holds it in the
+// middle instead, between the start of its folders and its file name, which stays whole where
+// the box has room for it.
+Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool path = false);
 
 // Keeps a label's text (a result or message that changes) within its box: when it does not fit,
 // the label is painted as the rule says, its text, font, place and size unchanged. The box is

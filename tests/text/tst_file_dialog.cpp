@@ -52,6 +52,8 @@ class TestFileDialog : public QObject
 private Q_SLOTS:
     void presetsAndCancel();
     void savedNameGetsSuffixAndIsRemembered();
+    void startFolder_data();
+    void startFolder();
     void keyboardGoesBackToTheEditor();
 };
 
@@ -111,6 +113,51 @@ void TestFileDialog::savedNameGetsSuffixAndIsRemembered()
     QCOMPARE(dialog.openFileName(), std::nullopt);
     QCOMPARE(next.folder, sub);
     QCOMPARE(next.file, sub + QStringLiteral("/brev.txt"));
+}
+
+// The dialog starts in the data folder's text/, or in the data folder when that is gone (never in
+// the working directory).
+void FileDialogTest::startFolder_data()
+{
+    QTest::addColumn<bool>("textFolder");
+    QTest::addColumn<bool>("removeLastUsed");
+    QTest::addColumn<QString>("expected"); // relative to the data folder
+    QTest::addRow("text/ there") << true << false << "text";
+    QTest::addRow("text/ removed") << false << false << "";
+    QTest::addRow("the folder used last removed") << true << true << "";
+}
+
+void FileDialogTest::startFolder()
+{
+    QFETCH(bool, textFolder);
+    QFETCH(bool, removeLastUsed);
+    QFETCH(QString, expected);
+    QTemporaryDir data;
+    QDir root(data.path());
+    if (textFolder)
+        QVERIFY(root.mkdir(QStringLiteral("text")));
+    QWidget parent;
+    text::DesktopFileDialog dialog(&parent, root.absoluteFilePath(QStringLiteral("text")) + u'/',
+                                   data.path() + u'/');
+    if (removeLastUsed) {
+        QVERIFY(root.mkpath(QStringLiteral("text/brev")));
+        const QString used = root.absoluteFilePath(QStringLiteral("text/brev"));
+        whenShown([&](QFileDialog *d) {
+            d->setDirectory(used);
+            d->selectFile(QStringLiteral("mormor.txt"));
+            static_cast<QDialog *>(d)->accept();
+        });
+        QVERIFY(dialog.saveFileName());
+        QVERIFY(QDir(used).removeRecursively());
+    }
+
+    Seen open;
+    whenShown([&](QFileDialog *d) {
+        open = look(d);
+        d->reject();
+    });
+    QCOMPARE(dialog.openFileName(), std::nullopt);
+    QCOMPARE(open.folder, QDir(root.absoluteFilePath(expected)).absolutePath());
 }
 
 // Another of the program's windows, opened after the editor, must not take the keyboard when the

@@ -48,6 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("middle");
         QTest::addColumn<int>("stretch");
         QTest::addColumn<bool>("elided");
+        QTest::addColumn<QString>("keptEnd"); // for paths: the end that shows whole
 
         const QFont sans = font("MS Sans Serif", 8.25);
         const QFont mono = font("Fixedsys", 9);
@@ -59,30 +60,34 @@ private Q_SLOTS:
         const int line = lineHeight(sans);
         QVERIFY(condensed < full - 1);
 
-        QTest::addRow("fits as it is") << cost << sans << QSize(full, line) << false << false << 100 << false;
+        QTest::addRow("fits as it is")
+            << cost << sans << QSize(full, line) << false << false << 100 << false << QString();
         QTest::addRow("fits with room to spare")
-            << cost << sans << QSize(full + 40, line) << false << false << 100 << false;
-        QTest::addRow("a pixel short: condensed")
-            << cost << sans << QSize(full - 1, line) << false << false << int(QFont::Condensed) << false;
-        QTest::addRow("condensed exactly")
-            << cost << sans << QSize(condensed, line) << false << false << int(QFont::Condensed) << false;
-        QTest::addRow("below the floor: elided")
-            << cost << sans << QSize(condensed - 1, line) << false << false << int(QFont::Condensed) << true;
-        QTest::addRow("far below the floor: elided")
-            << cost << sans << QSize(20, line) << false << false << int(QFont::Condensed) << true;
+            << cost << sans << QSize(full + 40, line) << false << false << 100 << false << QString();
+        QTest::addRow("a pixel short: condensed") << cost << sans << QSize(full - 1, line) << false << false
+                                                  << int(QFont::Condensed) << false << QString();
+        QTest::addRow("condensed exactly") << cost << sans << QSize(condensed, line) << false << false
+                                           << int(QFont::Condensed) << false << QString();
+        QTest::addRow("below the floor: elided") << cost << sans << QSize(condensed - 1, line) << false
+                                                 << false << int(QFont::Condensed) << true << QString();
+        QTest::addRow("far below the floor: elided") << cost << sans << QSize(20, line) << false << false
+                                                     << int(QFont::Condensed) << true << QString();
         QTest::addRow("empty text fits")
-            << QString() << sans << QSize(10, line) << false << false << 100 << false;
+            << QString() << sans << QSize(10, line) << false << false << 100 << false << QString();
         QTest::addRow("a box lower than a line holds one line")
-            << cost << sans << QSize(full, 3) << false << false << 100 << false;
+            << cost << sans << QSize(full, 3) << false << false << 100 << false << QString();
         const QFont narrow = font("MS Sans Serif", 8.25, QFont::Condensed);
         QTest::addRow("a condensed font is its own floor")
-            << cost << narrow << QSize(condensed, line) << false << false << int(QFont::Condensed) << false;
-        QTest::addRow("a condensed font elided below it") << cost << narrow << QSize(condensed - 1, line)
-                                                          << false << false << int(QFont::Condensed) << true;
+            << cost << narrow << QSize(condensed, line) << false << false << int(QFont::Condensed) << false
+            << QString();
+        QTest::addRow("a condensed font elided below it")
+            << cost << narrow << QSize(condensed - 1, line) << false << false << int(QFont::Condensed) << true
+            << QString();
 
         // The card's big label: "no cards" fits no face of 18 points.
-        QTest::addRow("no cards in the card label") << QStringLiteral("no cards") << big << QSize(41, 33)
-                                                    << true << false << int(QFont::Condensed) << true;
+        QTest::addRow("no cards in the card label")
+            << QStringLiteral("no cards") << big << QSize(41, 33) << true << false << int(QFont::Condensed)
+            << true << QString();
 
         // Wrapped at blanks: a box of several lines takes the text as it is where the lines fit.
         const QString done = QStringLiteral("Alla glosor klara");
@@ -90,27 +95,35 @@ private Q_SLOTS:
         // Laid out at the real width: a line wraps where it would be a fraction wider.
         const int twoWords = int(std::ceil(advance(QStringLiteral("Alla glosor"), mono, 100)));
         QTest::addRow("wrapped into lines that fit")
-            << done << mono << QSize(twoWords, 2 * monoLine) << true << false << 100 << false;
+            << done << mono << QSize(twoWords, 2 * monoLine) << true << false << 100 << false << QString();
         QTest::addRow("one line more than the box holds: condensed")
             << done << mono << QSize(twoWords - 2, 2 * monoLine) << true << false << int(QFont::Condensed)
-            << false;
+            << false << QString();
         QTest::addRow("one line: condensed on it")
             << done << mono << QSize(qRound(advance(done, mono, QFont::Condensed)), monoLine) << true << false
-            << int(QFont::Condensed) << false;
-        QTest::addRow("one line: elided on it")
-            << done << mono << QSize(60, monoLine) << true << false << int(QFont::Condensed) << true;
+            << int(QFont::Condensed) << false << QString();
+        QTest::addRow("one line: elided on it") << done << mono << QSize(60, monoLine) << true << false
+                                                << int(QFont::Condensed) << true << QString();
         QTest::addRow("a word wider than the box")
             << QStringLiteral("Donaudampfschiffahrtsgesellschaft") << sans << QSize(60, 4 * line) << true
-            << false << int(QFont::Condensed) << true;
+            << false << int(QFont::Condensed) << true << QString();
         QTest::addRow("many words over the lines the box holds")
             << QStringLiteral("ett två tre fyra fem sex sju åtta nio tio elva tolv") << sans
-            << QSize(60, 2 * line) << true << false << int(QFont::Condensed) << true;
+            << QSize(60, 2 * line) << true << false << int(QFont::Condensed) << true << QString();
 
         const QString path = QStringLiteral("/home/anna/dokument/brev/till/mormor/tromb.txt");
         QTest::addRow("a path that fits")
-            << path << sans << QSize(400, line) << false << true << 100 << false;
+            << path << sans << QSize(400, line) << false << true << 100 << false << QString();
         QTest::addRow("a path elided in the middle")
-            << path << sans << QSize(100, line) << false << true << int(QFont::Condensed) << true;
+            << path << sans << QSize(100, line) << false << true << int(QFont::Condensed) << true
+            << QStringLiteral("/tromb.txt");
+        QTest::addRow("a path with a Windows separator")
+            << QStringLiteral("c:\\program\\kovra\\text\\brev till mormor\\tromb.txt") << sans
+            << QSize(90, line) << false << true << int(QFont::Condensed) << true
+            << QStringLiteral("\\tromb.txt");
+        QTest::addRow("a file name wider than the box")
+            << QStringLiteral("/home/anna/ett mycket långt namn på en fil med text.txt") << sans
+            << QSize(60, line) << false << true << int(QFont::Condensed) << true << QStringLiteral(".txt");
     }
     void rule()
     {
@@ -121,6 +134,7 @@ private Q_SLOTS:
         QFETCH(bool, middle);
         QFETCH(int, stretch);
         QFETCH(bool, elided);
+        QFETCH(QString, keptEnd);
 
         const ui::Fit fit = ui::fitText(text, font, room, wrap, middle);
         QCOMPARE(fit.stretch, stretch);
@@ -145,7 +159,7 @@ private Q_SLOTS:
         QVERIFY2(!start.isEmpty() && text.startsWith(start), qPrintable(fit.shown));
         if (middle) {
             const QString end = fit.shown.section(kEllipsis, 1);
-            QVERIFY2(text.endsWith(end) && end.endsWith(QStringLiteral("tromb.txt")), qPrintable(fit.shown));
+            QVERIFY2(text.endsWith(end) && end.endsWith(keptEnd), qPrintable(fit.shown));
         }
     }
 
