@@ -13,7 +13,7 @@
 
 // The editor's name label keeps the whole path as its text, and shows it on one line with the
 // folders elided, so the file's name shows; the whole path is its tooltip and accessible name.
-class EditorPathTest : public QObject
+class TestEditorPath : public QObject
 {
     Q_OBJECT
 
@@ -69,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EditorPathTest)
+QTEST_MAIN(TestEditorPath)
 #include "tst_editor_path.moc"

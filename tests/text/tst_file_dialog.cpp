@@ -117,7 +117,7 @@ void TestFileDialog::savedNameGetsSuffixAndIsRemembered()
 
 // The dialog starts in the data folder's text/, or in the data folder when that is gone (never in
 // the working directory).
-void FileDialogTest::startFolder_data()
+void TestFileDialog::startFolder_data()
 {
     QTest::addColumn<bool>("textFolder");
     QTest::addColumn<bool>("removeLastUsed");
@@ -127,7 +127,7 @@ void FileDialogTest::startFolder_data()
     QTest::addRow("the folder used last removed") << true << true << "";
 }
 
-void FileDialogTest::startFolder()
+void TestFileDialog::startFolder()
 {
     QFETCH(bool, textFolder);
     QFETCH(bool, removeLastUsed);
