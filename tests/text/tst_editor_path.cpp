@@ -48,7 +48,7 @@ private Q_SLOTS:
         auto *label = window->findChild<QLabel *>(QStringLiteral("Label1"));
         QCOMPARE(ui::labelFit(label), (ui::Fit{100, QStringLiteral("  ny text"), false}));
         window->findChild<QPushButton *>(QStringLiteral("oppna"))->click();
-        QCOMPARE(label->text(), path);
+        QTRY_COMPARE(label->text(), path); // read in the background
         label->grab();
 
         const ui::Fit fit = ui::labelFit(label);
