@@ -80,6 +80,11 @@ SingleInstance::~SingleInstance()
 {
     // The socket goes before the lock, so a start that finds no lock finds no socket either.
     m_server.close();
+    if (m_lock)
+        m_lock->unlock();
+    // Parents made only to hold the lock go again when no data folder came into them.
+    for (const QString &made : std::as_const(m_madeParents))
+        QDir().rmdir(made);
 }
 
 SingleInstance::Start SingleInstance::claim(int patience)
@@ -88,8 +93,13 @@ SingleInstance::Start SingleInstance::claim(int patience)
         return Start::Alone; // no data folder: nothing to guard
     // The lock lives in the data folder's parent, which a first start may have to make.
     const QString parent = QFileInfo(QDir::cleanPath(m_root)).absolutePath();
+    for (QString p = parent; !QFileInfo::exists(p) && !QDir(p).isRoot(); p = QFileInfo(p).absolutePath())
+        m_madeParents << p; // nearest first
     if (!QDir().mkpath(parent)) {
         warn(QStringLiteral("cannot make %1; running without the lock").arg(QDir::toNativeSeparators(parent)));
+        for (const QString &made : std::as_const(m_madeParents))
+            QDir().rmdir(made);
+        m_madeParents.clear();
         return Start::Alone;
     }
     m_places = instancePlaces(m_root, qEnvironmentVariable("XDG_RUNTIME_DIR"));

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,7 @@ private:
     void answer();
 
     QString m_root;
+    QStringList m_madeParents;
     InstancePlaces m_places;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;

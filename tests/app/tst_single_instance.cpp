@@ -174,6 +174,8 @@ private Q_SLOTS:
     void unusableLock();
     void socketPlaces_data();
     void socketPlaces();
+    void parentsMadeForTheLock_data();
+    void parentsMadeForTheLock();
     void recentWindow();
     void noDataHomeShowsFel();
 };
@@ -393,6 +395,33 @@ void TestSingleInstance::socketPlaces()
     QVERIFY(S_ISSOCK(st.st_mode));
     QCOMPARE(st.st_mode & 0777, mode_t(0700));
     server.close();
+}
+
+void TestSingleInstance::parentsMadeForTheLock_data()
+{
+    QTest::addColumn<bool>("built");
+    QTest::addRow("data folder built") << true;
+    QTest::addRow("data folder not built") << false;
+}
+
+// The lock needs the data folder's parent; parents made only for it go at the end when no data
+// folder came into them, as a failed first start leaves nothing.
+void TestSingleInstance::parentsMadeForTheLock()
+{
+    QFETCH(bool, built);
+    QTemporaryDir temp;
+    const QString data = temp.filePath(QStringLiteral("a/b/kovra"));
+    {
+        app::SingleInstance instance{core::DataDirectory(data)};
+        QCOMPARE(instance.claim(), app::SingleInstance::Start::First);
+        QVERIFY(QFileInfo(temp.filePath(QStringLiteral("a/b/kovra.lock"))).isFile());
+        if (built)
+            QCOMPARE(core::DataDirectory(data).ensureExists(), core::DataDirectory::Setup::Created);
+    }
+    QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("a/b/kovra.lock"))));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+             built ? QStringList{QStringLiteral("a")} : QStringList());
+    QCOMPARE(QFileInfo(data).isDir(), built);
 }
 
 // A second start brings back the window used last; once that is closed, the start window.
