@@ -66,24 +66,33 @@ DataDirectory::Setup DataDirectory::ensureExists() const
         return fail();
 
     const QString dir = staging.path() + u'/';
-    constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QByteArray zeroCount = " 0 \r\n";
     QByteArray scores;
     for (int i = 0; i < 5; ++i)
         scores += "\r\n 0 \r\n";
-    const bool ok = QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner) &&
-                    QDir(dir).mkdir(QStringLiteral("glos")) && QDir(dir).mkdir(QStringLiteral("text")) &&
-                    saveFile(dir + QStringLiteral("paf.kovra"), "\r\n", privateFile) &&
+    const auto makeFolder = [&dir](const QString &name) {
+        return QDir(dir).mkdir(name, privateFolderMode) && QFile::setPermissions(dir + name, privateFolderMode);
+    };
+    const bool ok = QFile::setPermissions(staging.path(), privateFolderMode) && makeFolder(QStringLiteral("glos")) &&
+                    makeFolder(QStringLiteral("text")) && saveFile(dir + QStringLiteral("paf.kovra"), "\r\n") &&
                     saveFile(dir + QStringLiteral("glos/filer.kvr"), zeroCount) &&
                     saveFile(dir + QStringLiteral("bygg1.kovra"), zeroCount) &&
                     saveFile(dir + QStringLiteral("bygg2.kovra"), zeroCount) &&
-                    saveFile(dir + QStringLiteral("hiscore.kovra"), scores);
+                    saveFile(dir + QStringLiteral("hiscore.kovra"), scores) &&
+                    // Every name in it on disk before the folder takes its own, so a power loss
+                    // cannot leave the data folder there with files missing.
+                    syncFolder(dir + QStringLiteral("glos")) && syncFolder(dir + QStringLiteral("text")) &&
+                    syncFolder(staging.path());
     if (!ok || !QDir().rename(staging.path(), target)) {
         staging.remove();
         return fail();
     }
     staging.setAutoRemove(false);
+    // The folder's new name on disk, and the parents made for it in theirs. It is whole and in
+    // place already, so a failed sync does not undo the setup.
+    syncFolder(info.absolutePath());
+    for (const QString &p : madeParents)
+        syncFolder(QFileInfo(p).absolutePath());
     return Setup::Created;
 }
 

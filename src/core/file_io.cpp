@@ -25,11 +25,12 @@ std::function<bool(const QString &)> &writeFault()
 }
 } // namespace
 
-std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes)
+std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes, Links links)
 {
     // Only plain files: a pipe would block the event thread on opening, and a device such as
     // /dev/zero never ends.
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile() || (links == Links::Refuse && info.isSymLink()))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,15 +46,19 @@ std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes)
     return bytes;
 }
 
-bool saveFile(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> newFileMode)
+bool saveFile(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> newFileMode,
+              Links links)
 {
     return saveFileInPieces(
-        path, [bytes](const PieceWriter &write) { return write(bytes); }, newFileMode);
+        path, [bytes](const PieceWriter &write) { return write(bytes); }, newFileMode, links);
 }
 
 bool saveFileInPieces(const QString &path, const Producer &produce,
-                      std::optional<QFileDevice::Permissions> newFileMode)
+                      std::optional<QFileDevice::Permissions> newFileMode, Links links)
 {
+    // QSaveFile would replace the file the link leads to, wherever that is.
+    if (links == Links::Refuse && QFileInfo(path).isSymLink())
+        return false;
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
     // Unbuffered, so each write reaches the kernel here and its count tells the truth; a
@@ -73,8 +78,12 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
         file.commit();
         return false;
     }
-    if (!existed && newFileMode)
-        file.setPermissions(*newFileMode);
+    // The mode is set on the still nameless file, so it never shows with the umask's.
+    if (!existed && newFileMode && !file.setPermissions(*newFileMode)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     if (!file.commit())
         return false;
     // The new file is whole and in place now. A folder that cannot be synced leaves the rename

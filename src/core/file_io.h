@@ -12,15 +12,25 @@
 // half-written or empty file where the old one was.
 namespace core {
 
-// nullopt when the file is missing, is not a plain file (a folder, a pipe, a device), is larger
-// than maxBytes (checked before reading; the bounds are in size_bounds.h) or cannot be read
-// completely.
-std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes);
+// A symbolic link in a data file's place is refused by reading and saving alike, so a save
+// never writes through it to a file elsewhere. The editor's own files follow links, as any
+// editor does.
+enum class Links { Refuse, Follow };
+
+// nullopt when the file is missing, is not a plain file (a folder, a pipe, a device, a refused
+// symbolic link), is larger than maxBytes (checked before reading; the bounds are in
+// size_bounds.h) or cannot be read completely.
+std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes, Links links = Links::Refuse);
+
+// What the program creates in its data folder is the user's alone, whatever the umask.
+inline constexpr QFileDevice::Permissions privateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions privateFolderMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // Replaces the file in one step (QSaveFile). On failure the old file is left as it was.
-// A new file gets newFileMode when given; an existing file keeps its mode.
+// A new file gets newFileMode (nullopt: the umask's default); an existing file keeps its mode.
 bool saveFile(const QString &path, QByteArrayView bytes,
-              std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+              std::optional<QFileDevice::Permissions> newFileMode = privateFileMode, Links links = Links::Refuse);
 
 // Writes one piece; false once the write failed (the producer should stop then).
 using PieceWriter = std::function<bool(QByteArrayView piece)>;
@@ -29,7 +39,8 @@ using Producer = std::function<bool(const PieceWriter &write)>;
 // `produce` writes the pieces and returns false when it cannot finish, which also leaves the
 // old file as it was.
 bool saveFileInPieces(const QString &path, const Producer &produce,
-                      std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+                      std::optional<QFileDevice::Permissions> newFileMode = privateFileMode,
+                      Links links = Links::Refuse);
 
 // The building blocks, for changes that span several files (the journal).
 // Writes all of the bytes to a file opened unbuffered; false when the kernel stored fewer.
@@ -42,7 +53,7 @@ bool syncFolder(const QString &folder);
 // save of path gives (path's own mode, or newFileMode or the default when path is new). Its
 // name, or nullopt with nothing left behind.
 std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
-                                   std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+                                   std::optional<QFileDevice::Permissions> newFileMode = privateFileMode);
 // Gives the file `from` the name `to` in one step, replacing what `to` was (not synced).
 bool replaceFile(const QString &from, const QString &to);
 

@@ -292,18 +292,20 @@ struct BackgroundSave::Shared
 };
 
 BackgroundSave::BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> slices, bool emptyText,
-                               const TextFormat &format, QObject *parent)
+                               const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode,
+                               QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     ++g_running;
-    m_thread = QThread::create([this, shared = m_shared, path, slices, emptyText, format] {
+    m_thread = QThread::create([this, shared = m_shared, path, slices, emptyText, format, newFileMode] {
         int piece = 0;
         const auto written = saveTextSlices(
             path, [&slices](qsizetype i) { return slices->wait(i); }, emptyText, format,
             [&](QByteArrayView bytes, const core::PieceWriter &write) {
                 waitIfHeld(true, piece++, shared->cancelled);
                 return write(bytes);
-            });
+            },
+            newFileMode, core::Links::Follow);
         shared->result = written;
         shared->ended = true;
         QMetaObject::invokeMethod(this, [this] { Q_EMIT done(); }, Qt::QueuedConnection);

@@ -78,8 +78,11 @@ class BackgroundSave : public QObject
 {
     Q_OBJECT
 public:
+    // A new file gets newFileMode (nullopt: the umask's default); a symbolic link is followed,
+    // as the editor's files are the user's own.
     BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> slices, bool emptyText,
-                   const TextFormat &format, QObject *parent = nullptr);
+                   const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode = std::nullopt,
+                   QObject *parent = nullptr);
     // Waits for the save to end: a save is never cut short.
     ~BackgroundSave() override;
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -35,7 +36,8 @@ QPushButton *whiteButton(QWidget *parent, const char *name, const QString &capti
 }
 } // namespace
 
-SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog) : m_dialog(std::move(dialog))
+SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot) :
+    m_dialog(std::move(dialog)), m_dataRoot(std::move(dataRoot))
 {
     ui::setupWindow(this, {"skriva", QStringLiteral("skriva"), 5520, 5520, std::nullopt, 0xFFFFFF,
                            ui::Border::FixedTool, false});
@@ -124,7 +126,7 @@ SkrivaWindow::~SkrivaWindow()
 
 SkrivaWindow *SkrivaWindow::create(const ui::AppContext &context)
 {
-    auto *window = new SkrivaWindow(nullptr);
+    auto *window = new SkrivaWindow(nullptr, context.data.root());
     window->m_dialog =
         std::make_unique<DesktopFileDialog>(window, context.data.textFolder(), context.data.root());
     return window;
@@ -322,7 +324,10 @@ void SkrivaWindow::writeTo(const QString &path)
 {
     m_savePath = path;
     m_taker = new DocumentTextTaker(m_text->document(), this);
-    m_saveJob = new BackgroundSave(path, m_taker->slices(), m_taker->emptyText(), m_format, this);
+    // What the editor creates in the data folder is the user's alone, as everything there.
+    const bool inDataFolder = !m_dataRoot.isEmpty() && QFileInfo(path).absoluteFilePath().startsWith(m_dataRoot);
+    m_saveJob = new BackgroundSave(path, m_taker->slices(), m_taker->emptyText(), m_format,
+                                   inDataFolder ? std::optional(core::privateFileMode) : std::nullopt, this);
     connect(m_saveJob, &BackgroundSave::done, this, &SkrivaWindow::saveEnded);
     setBusy(true);
     m_taker->start();

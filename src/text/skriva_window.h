@@ -30,7 +30,9 @@ class SkrivaWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SkrivaWindow(std::unique_ptr<FileDialog> dialog);
+    // dataRoot: the data folder, where a new file is the user's alone; elsewhere it gets the
+    // umask's default.
+    explicit SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot = {});
     ~SkrivaWindow() override;
 
     // The window with the desktop's file dialog.
@@ -63,6 +65,7 @@ private:
     void finishSaveNow();
 
     std::unique_ptr<FileDialog> m_dialog;
+    QString m_dataRoot;
     QString m_currentPath; // empty: "spara" asks for a name
     TextFormat m_format;   // of the text in the box
     QPlainTextEdit *m_text;

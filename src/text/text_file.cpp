@@ -443,14 +443,19 @@ qsizetype lineEnds(QByteArrayView bytes)
     return ends;
 }
 
-LoadResult loadTextFile(const QString &path)
+LoadResult loadTextFile(const QString &path, core::Links links)
 {
     LoadResult result;
+    // A refused link is unreadable even when it leads nowhere, as a save refuses it too.
+    if (links == core::Links::Refuse && QFileInfo(path).isSymLink()) {
+        result.status = LoadResult::Status::Unreadable;
+        return result;
+    }
     if (!QFileInfo::exists(path)) {
         result.status = LoadResult::Status::Missing;
         return result;
     }
-    const auto bytes = core::readFile(path, core::maxTextFileBytes);
+    const auto bytes = core::readFile(path, core::maxTextFileBytes, links);
     // The editor's memory grows with the lines as much as with the bytes.
     if (!bytes || lineEnds(*bytes) >= core::maxTextLines) {
         result.status = LoadResult::Status::Unreadable;
@@ -466,13 +471,15 @@ LoadResult loadTextFile(const QString &path)
     return result;
 }
 
-std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format)
+std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format,
+                                       std::optional<QFileDevice::Permissions> newFileMode, core::Links links)
 {
-    return saveTextSlices(path, oneSlice(text), text.isEmpty(), format);
+    return saveTextSlices(path, oneSlice(text), text.isEmpty(), format, {}, newFileMode, links);
 }
 
 std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource &slice, bool emptyText,
-                                         const TextFormat &format, const WriteWrapper &wrap)
+                                         const TextFormat &format, const WriteWrapper &wrap,
+                                         std::optional<QFileDevice::Permissions> newFileMode, core::Links links)
 {
     return writeText(emptyText, format, [&](const Plan &plan) {
         Pieces pieces{Pieces::WriteFailed};
@@ -483,7 +490,7 @@ std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource 
                 pieces = encodeSlices(slice, plan, write);
             }
             return pieces.outcome == Pieces::Done;
-        });
+        }, newFileMode, links);
         if (!saved && pieces.outcome == Pieces::Done)
             pieces.outcome = Pieces::WriteFailed; // the file could not be put in place
         return pieces;

@@ -110,14 +110,17 @@ struct LoadResult
 };
 // A file above core::maxTextFileBytes is Unreadable without being read; so is one of
 // core::maxTextLines lines or more.
-LoadResult loadTextFile(const QString &path);
+LoadResult loadTextFile(const QString &path, core::Links links = core::Links::Refuse);
 // Line ends of every style: LF, CR LF and a lone CR each end one line.
 qsizetype lineEnds(QByteArrayView bytes);
 
 // Replaces the file atomically, writing the bytes as they are made (a large text needs no
 // second whole copy in memory); nullopt when that failed (the old file is then as it was),
 // otherwise the format now on disk.
-std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format);
+// A new file gets newFileMode (nullopt: the umask's default).
+std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, const TextFormat &format,
+                                       std::optional<QFileDevice::Permissions> newFileMode = core::privateFileMode,
+                                       core::Links links = core::Links::Refuse);
 
 // The same for a text that arrives in slices: `slice(i)` gives slice i (0 the first), or nullopt
 // after the last. Slices are asked for again from the first when Windows-1252 cannot carry the
@@ -127,6 +130,8 @@ std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, co
 using SliceSource = std::function<std::optional<QStringView>(qsizetype index)>;
 using WriteWrapper = std::function<bool(QByteArrayView piece, const core::PieceWriter &write)>;
 std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource &slice, bool emptyText,
-                                         const TextFormat &format, const WriteWrapper &write = {});
+                                         const TextFormat &format, const WriteWrapper &write = {},
+                                         std::optional<QFileDevice::Permissions> newFileMode = core::privateFileMode,
+                                         core::Links links = core::Links::Refuse);
 
 } // namespace text
