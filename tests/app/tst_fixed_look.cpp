@@ -51,6 +51,15 @@ struct Look
     QImage picture;
 };
 
+// What a dark desktop theme gives Qt: a dark application palette, and dark palettes for some
+// kinds of widget (platform themes hand out those too).
+void goDark()
+{
+    QApplication::setPalette(darkPalette());
+    for (const char *kind : {"QLineEdit", "QPushButton", "QLabel", "QAbstractItemView", "QPlainTextEdit"})
+        QApplication::setPalette(darkPalette(), kind);
+}
+
 Look lookOf(QWidget *window)
 {
     static const QPalette::ColorRole roles[] = {
@@ -88,7 +97,12 @@ private Q_SLOTS:
         QApplication::setCursorFlashTime(0);
         m_desktop = QApplication::palette();
     }
-    void cleanup() { QApplication::setPalette(m_desktop); }
+    void cleanup()
+    {
+        QApplication::setPalette(m_desktop);
+        for (const char *kind : {"QLineEdit", "QPushButton", "QLabel", "QAbstractItemView", "QPlainTextEdit"})
+            QApplication::setPalette(m_desktop, kind);
+    }
 
     void sameOnDarkDesktop_data()
     {
@@ -112,10 +126,10 @@ private Q_SLOTS:
 
         TestApp t;
         if (when == Dark::BeforeBuilt)
-            QApplication::setPalette(darkPalette());
+            goDark();
         QWidget *w = open(t, form);
         if (when == Dark::WhileOpen)
-            QApplication::setPalette(darkPalette());
+            goDark();
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
         const Look seen = lookOf(w);
 
@@ -169,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QColor, background);
         QFETCH(QColor, text);
-        QApplication::setPalette(darkPalette());
+        goDark();
         TestApp t;
         QWidget *w = open(t, form);
         QWidget *c = name == form ? w : w->findChild<QWidget *>(name);
