@@ -184,6 +184,29 @@ private Q_SLOTS:
         verifyDrawnWhole(verdict);
     }
 
+    // Every fixed caption of a button fits its button, condensed at most: none is elided.
+    void fixedCaptionsFit_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *form : {"start", "losenord", "glosor", "glosbygg", "glostest", "spela", "notepad",
+                                 "skriva", "byggare", "rakna", "cigg", "ypk"})
+            QTest::addRow("%s", form) << QString::fromLatin1(form);
+    }
+    void fixedCaptionsFit()
+    {
+        QFETCH(QString, form);
+        TestApp t;
+        QWidget *w = t.show(form);
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (b->text().isEmpty())
+                continue;
+            const int padding = qobject_cast<QRadioButton *>(b) ? 20 : 6;
+            const ui::Fit fit = ui::fitText(b->text(), b->font(), {b->width() - padding, b->height()}, false);
+            QVERIFY2(!fit.elided, qPrintable(b->objectName()));
+            QCOMPARE(b->font().stretch() == QFont::AnyStretch ? 100 : b->font().stretch(), fit.stretch);
+        }
+    }
+
     // "högre" and "lägre" side by side take the same face.
     void optionsAlike()
     {
