@@ -1,7 +1,8 @@
 // Every change that spans files, killed at each of its system calls in turn (a real SIGKILL from
 // the fault shim in a child process that makes the change) and then started again: the start
 // finds all of the change or none of it, never words without their answers, a list missing
-// from the catalogue or an entry in both organiser lists.
+// from the catalogue or an entry in both organiser lists. And the order of the real calls that
+// makes it hold across a power loss too.
 
 #include "core/journal.h"
 #include "fault_process.h"
@@ -79,6 +80,85 @@ const QList<Change> kChanges = {
 const QStringList kOps = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
                           QStringLiteral("link"), QStringLiteral("rename")};
 
+struct Call
+{
+    QString kind, function, path; // path relative to the data folder; a folder ends with "/"
+};
+
+QList<Call> parse(const QStringList &lines, const QString &data)
+{
+    QList<Call> calls;
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(u' ');
+        if (parts.size() >= 3)
+            calls.append({parts[0], parts[1], parts[2].startsWith(data) ? parts[2].mid(data.size()) : parts[2]});
+    }
+    return calls;
+}
+
+// What a power loss needs, in this order: each new content synced, and its name in a synced
+// folder, before the journal names it; the journal's content synced before it takes its name,
+// and that name synced before the first rename; every renamed file's folder synced before the
+// journal goes, and its going synced last. Empty when the calls keep it.
+QString orderProblem(const QList<Call> &calls)
+{
+    static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const auto find = [&calls](qsizetype from, const auto &matches) {
+        for (qsizetype i = from; i < calls.size(); ++i)
+            if (matches(calls[i]))
+                return i;
+        return qsizetype(-1);
+    };
+    const auto folderOf = [](const QString &path) { return path.left(path.lastIndexOf(u'/') + 1); };
+    const auto folderSync = [](const QString &folder) {
+        return [folder](const Call &c) { return c.function == u"fsync" && c.path == folder; };
+    };
+    const qsizetype journal = find(0, [](const Call &c) {
+        return (c.kind == u"link" || c.kind == u"rename") && c.path == u"journal.kovra";
+    });
+    if (journal < 0)
+        return QStringLiteral("no journal");
+    if (find(0, [](const Call &c) { return c.function == u"fdatasync" && c.path.isEmpty(); }) > journal ||
+        find(0, [](const Call &c) { return c.function == u"fdatasync" && c.path.isEmpty(); }) < 0)
+        return QStringLiteral("the journal's content is not synced before it takes its name");
+    for (qsizetype i = 0; i < journal; ++i) {
+        if (calls[i].kind != u"open" || !temporary.match(calls[i].path).hasMatch())
+            continue;
+        const QString temp = calls[i].path;
+        const qsizetype synced =
+            find(i, [&temp](const Call &c) { return c.function == u"fdatasync" && c.path == temp; });
+        if (synced < 0 || synced > journal)
+            return temp + QStringLiteral(" is not synced before the journal");
+        const qsizetype named = find(synced, folderSync(folderOf(temp)));
+        if (named < 0 || named > journal)
+            return temp + QStringLiteral(" has no synced name before the journal");
+    }
+    const qsizetype journalNamed = find(journal, folderSync(QString()));
+    qsizetype lastRename = -1;
+    QStringList folders;
+    for (qsizetype i = journal + 1; i < calls.size(); ++i) {
+        if (calls[i].kind != u"rename")
+            continue;
+        if (journalNamed < 0 || i < journalNamed)
+            return calls[i].path + QStringLiteral(" renamed before the journal's name is synced");
+        lastRename = i;
+        folders << folderOf(calls[i].path);
+    }
+    if (lastRename < 0)
+        return QStringLiteral("no rename");
+    qsizetype foldersSynced = lastRename;
+    for (const QString &folder : folders) {
+        const qsizetype synced = find(lastRename, folderSync(folder));
+        if (synced < 0)
+            return folder + QStringLiteral(" is not synced after the renames");
+        foldersSynced = std::max(foldersSynced, synced);
+    }
+    const qsizetype gone = find(foldersSynced + 1, folderSync(QString()));
+    if (gone < 0 || gone != calls.size() - 1)
+        return QStringLiteral("the journal's removal is not the last thing synced");
+    return {};
+}
+
 } // namespace
 
 class TestJournalCrash : public QObject
@@ -89,6 +169,8 @@ private Q_SLOTS:
     void initTestCase();
     void killedAtEveryCall_data();
     void killedAtEveryCall();
+    void syncedInOrder_data();
+    void syncedInOrder();
 
 private:
     // The state after that write path, made without a fault on a copy of the seeded folder.
@@ -191,6 +273,26 @@ void TestJournalCrash::killedAtEveryCall()
     // A kill at a rename always falls after a journal: the start had a change to finish.
     if (op == u"rename")
         QVERIFY(replays.value(core::Replay::RolledForward) >= 1);
+}
+
+void TestJournalCrash::syncedInOrder_data()
+{
+    QTest::addColumn<QString>("writePath");
+    for (const Change &c : kChanges) {
+        if (!c.firstSave)
+            QTest::addRow("%s", c.writePath) << QString::fromLatin1(c.writePath);
+    }
+}
+
+void TestJournalCrash::syncedInOrder()
+{
+    QFETCH(QString, writePath);
+    QTemporaryDir dir;
+    QVERIFY(copyTree(m_seeded.path(), dir.path()));
+    const faults::Run run = runHelper(dir.path(), writePath, std::nullopt);
+    QCOMPARE(run.exitCode, 0);
+    const QString problem = orderProblem(parse(run.calls, dir.filePath(QStringLiteral("kovra/"))));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + u'\n' + run.calls.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestJournalCrash)
