@@ -3,6 +3,7 @@
 #include "calc/calc_windows.h"
 #include "cards/cards_windows.h"
 #include "core/journal.h"
+#include "core/leftovers.h"
 #include "lists/lists_windows.h"
 #include "shell/shell_windows.h"
 #include "shell/start_window.h"
@@ -73,8 +74,10 @@ QWidget *launch(const ui::AppContext &context)
     const auto setup = context.data.ensureExists();
     // A change of several files cut off by a crash is finished or dropped before any window
     // reads the files (and before stray temporaries are cleared: the journal names its own).
-    if (setup == core::DataDirectory::Setup::Existed)
-        core::replayJournal(context.data);
+    const auto replay = setup == core::DataDirectory::Setup::Existed ? core::replayJournal(context.data)
+                                                                     : core::Replay::Nothing;
+    if (setup != core::DataDirectory::Setup::Failed && replay != core::Replay::Failed)
+        core::removeStaleTemporaries(context.data);
     QWidget *shown = context.windows.show(QStringLiteral("start"));
     auto *start = qobject_cast<shell::StartWindow *>(shown);
     if (start && setup == core::DataDirectory::Setup::Failed)

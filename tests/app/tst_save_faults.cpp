@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void initTestCase();
     void stepThroughFaults_data();
     void stepThroughFaults();
+    void callOrder_data();
+    void callOrder();
 
 private:
     // A fresh copy of the state before the save in a new folder; the data folder inside it.
@@ -221,6 +224,113 @@ void TestSaveFaults::stepThroughFaults()
             QVERIFY2(tree(job->root) == after, qPrintable(what + QStringLiteral(": the save after it")));
         }
     }
+}
+
+void TestSaveFaults::callOrder_data()
+{
+    QTest::addColumn<QString>("writePath");
+    for (const WritePath &p : kWritePaths)
+        QTest::addRow("%s", p.name) << QString::fromLatin1(p.name);
+}
+
+// Each file's data is synced before it takes its name (a link or a rename), and the folder
+// holding the name is synced after. The first run syncs its whole staging folder before the
+// folder takes its name, and the parent after.
+void TestSaveFaults::callOrder()
+{
+    QFETCH(QString, writePath);
+    QTemporaryDir dir;
+    const QString root = prepare(dir, writePath);
+    const faults::Run run = save(root, writePath, std::nullopt);
+    QCOMPARE(run.exitCode, 0);
+
+    struct Call
+    {
+        QString function;
+        QString path; // relative to root; a folder ends with "/"
+    };
+    QList<Call> calls;
+    for (const QString &line : run.calls) {
+        const QStringList parts = line.split(u' ');
+        QCOMPARE(parts.size(), 3);
+        QVERIFY(parts[2].startsWith(root + u'/'));
+        calls.append({parts[1], parts[2].mid(root.size() + 1)});
+    }
+    static const QRegularExpression temporary(QStringLiteral("^(.*)\\.[A-Za-z0-9]{6}$"));
+    const auto folderOf = [](const QString &path) { return path.left(path.lastIndexOf(u'/') + 1); };
+    const auto synced = [&calls](qsizetype from, qsizetype to, const QString &function, const QString &path) {
+        for (qsizetype j = from; j < to; ++j)
+            if (calls[j].function == function && calls[j].path == path)
+                return true;
+        return false;
+    };
+
+    int named = 0;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call &c = calls[i];
+        if (c.function != u"linkat" && c.function != u"rename" && c.function != u"renameat2")
+            continue;
+        const QString folder = folderOf(c.path);
+        if (writePath == u"first-run" && c.path == u"kovra") {
+            // The staging folder's files were synced as they were saved; its folders now.
+            QString staging;
+            for (qsizetype j = i - 1; j >= 0 && staging.isEmpty(); --j)
+                if (calls[j].path.startsWith(u"kovra.new-"))
+                    staging = calls[j].path.section(u'/', 0, 0) + u'/';
+            for (const QString &f : {staging + QStringLiteral("glos/"), staging + QStringLiteral("text/"), staging})
+                QVERIFY2(synced(0, i, QStringLiteral("fsync"), f), qPrintable(f));
+            QVERIFY2(synced(i + 1, calls.size(), QStringLiteral("fsync"), QString()), "the parent");
+            ++named;
+            continue;
+        }
+        // QSaveFile links the new data to a temporary name first when the file exists, then
+        // renames that over the file.
+        const auto m = temporary.match(c.path);
+        if (c.function == u"linkat" && m.hasMatch() && i + 1 < calls.size() && calls[i + 1].path == m.captured(1))
+            continue;
+        // The data sync since the file's last open: of the nameless file (its folder) or of a
+        // temporary beside it.
+        qsizetype opened = -1;
+        QString entity;
+        for (qsizetype j = i - 1; j >= 0 && opened < 0; --j) {
+            const Call &o = calls[j];
+            if ((o.function.startsWith(u"open") || o.function.startsWith(u"__open")) &&
+                (o.path == folder || temporary.match(o.path).captured(1) == c.path)) {
+                opened = j;
+                entity = o.path;
+            }
+        }
+        QVERIFY2(opened >= 0, qPrintable(c.path + QStringLiteral(": not opened")));
+        QVERIFY2(synced(opened, i, QStringLiteral("fdatasync"), entity),
+                 qPrintable(c.path + QStringLiteral(": data not synced before it took its name")));
+        QVERIFY2(synced(i + 1, calls.size(), QStringLiteral("fsync"), folder),
+                 qPrintable(c.path + QStringLiteral(": folder not synced after")));
+        ++named;
+    }
+    QVERIFY(named >= 1);
+
+    // The order seen, for the record: random names as XXXXXX, repeats counted.
+    static const QRegularExpression random(QStringLiteral("(\\.kovra\\.|\\.kvr\\.|\\.txt\\.|kovra\\.new-)[A-Za-z0-9]{6}"));
+    QStringList order;
+    QString last;
+    int repeats = 0;
+    const auto flush = [&] {
+        if (!last.isEmpty())
+            order << (repeats > 1 ? last + QStringLiteral(" ×%1").arg(repeats) : last);
+    };
+    for (const Call &c : calls) {
+        QString step = c.function + u' ' + (c.path.isEmpty() ? QStringLiteral("./") : c.path);
+        step.replace(random, QStringLiteral("\\1XXXXXX"));
+        if (step == last) {
+            ++repeats;
+            continue;
+        }
+        flush();
+        last = step;
+        repeats = 1;
+    }
+    flush();
+    qInfo().noquote() << writePath + QStringLiteral(": ") + order.join(QStringLiteral(" → "));
 }
 
 QTEST_GUILESS_MAIN(TestSaveFaults)
