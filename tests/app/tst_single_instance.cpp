@@ -167,6 +167,7 @@ class TestSingleInstance : public QObject
 private Q_SLOTS:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
+    void staleLockAndSocketTakenOver_data();
     void staleLockAndSocketTakenOver();
     void startsAtOnceBuildOnce();
     void runningOneDoesNotAnswer();
@@ -209,20 +210,27 @@ void TestSingleInstance::secondStartHandsOver()
     QVERIFY(first->running());
 }
 
+void TestSingleInstance::staleLockAndSocketTakenOver_data()
+{
+    secondStartHandsOver_data();
+}
+
 void TestSingleInstance::staleLockAndSocketTakenOver()
 {
+    QFETCH(bool, runtime);
     Places places;
-    auto killed = startFirst(places);
+    auto killed = startFirst(places, runtime);
     QVERIFY(killed);
     killed->killHard();
     // What the killed one left behind.
     QVERIFY(QFileInfo(places.lock()).isFile());
-    QCOMPARE(QDir(places.runtime()).entryList(QDir::System | QDir::NoDotAndDotDot).size(), 1);
+    const QString socketFolder = runtime ? places.runtime() : places.share();
+    QCOMPARE(QDir(socketFolder).entryList(QDir::System | QDir::NoDotAndDotDot).size(), 1);
 
-    const auto next = startFirst(places);
+    const auto next = startFirst(places, runtime);
     QVERIFY(next); // took the lock and the socket, and answers on it
     QCOMPARE(next->errorLines(), QStringList());
-    Kovra third(places);
+    Kovra third(places, runtime);
     third.start();
     QVERIFY(third.finished());
     QCOMPARE(third.exitCode(), 0);
