@@ -30,8 +30,10 @@ void applyLook(QApplication &application)
 QIcon appIcon()
 {
     // A black tile with a white "><" between two red bars, as in the title.
+    constexpr int kSizes[] = {16, 32, 64};
+    constexpr QColor kRed(0xC0, 0, 0);
     QIcon icon;
-    for (int size : {16, 32, 64}) {
+    for (int size : kSizes) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -40,7 +42,7 @@ QIcon appIcon()
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
         p.drawRoundedRect(QRectF(0, 0, size, size), 3 * s, 3 * s);
-        p.setBrush(QColor(0xC0, 0, 0));
+        p.setBrush(kRed);
         p.drawRect(QRectF(2 * s, 2 * s, 12 * s, 1.5 * s));
         p.drawRect(QRectF(2 * s, 12.5 * s, 12 * s, 1.5 * s));
         p.setPen(QPen(Qt::white, 1.6 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

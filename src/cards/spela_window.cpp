@@ -136,12 +136,16 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
     ui::setBorder(m_verdict);
     ui::setFont(m_verdict, u"Fixedsys", 9, true);
 
-    // Fixed captions that the stand-in font would cut off.
+    // Fixed captions that the stand-in font would cut off; the pixels each control keeps for
+    // itself: a button's frame, an option's round mark, a label's margin.
+    constexpr int kButtonFrame = 8;
+    constexpr int kOptionMark = 20;
+    constexpr int kLabelMargin = 2;
     for (QPushButton *b : {dra, kvitt, blanda, back, m_putput})
-        ui::condenseIfCut(b, 8);
-    ui::condenseAlike({m_more, less}, 20);
-    ui::condenseIfCut(title, 2);
-    ui::condenseIfCut(points, 2);
+        ui::condenseIfCut(b, kButtonFrame);
+    ui::condenseAlike({m_more, less}, kOptionMark);
+    ui::condenseIfCut(title, kLabelMargin);
+    ui::condenseIfCut(points, kLabelMargin);
     // Texts that change: the card or "no cards", the table and its messages, money, verdict.
     for (QLabel *l : m_scoreLabels)
         ui::fitLabel(l);

@@ -7,6 +7,7 @@ namespace cards {
 namespace {
 constexpr int kWidth = 22;
 constexpr int kHeight = 23;
+constexpr QColor kRed(0xD0, 0x10, 0x10);
 
 // A heart filling the box, point down.
 QPainterPath heart(const QRectF &r)
@@ -87,7 +88,7 @@ QPixmap suitPicture(Suit suit)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const bool red = suit == Suit::Hearts || suit == Suit::Diamonds;
-    painter.setBrush(red ? QColor(0xD0, 0x10, 0x10) : QColor(Qt::black));
+    painter.setBrush(red ? kRed : QColor(Qt::black));
     painter.drawPath(shape(suit));
     return picture;
 }

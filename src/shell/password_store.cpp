@@ -36,8 +36,10 @@ bool isAcceptableHash(QStringView hash)
     const qulonglong kib = params[0].mid(2).toULongLong(&okM);
     const qulonglong passes = params[1].mid(2).toULongLong(&okT);
     const qulonglong lanes = params[2].mid(2).toULongLong(&okP);
-    const qulonglong maxKib = 4 * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
-    return okM && okT && okP && kib <= maxKib && passes <= 4 * crypto_pwhash_OPSLIMIT_INTERACTIVE &&
+    // A stored hash may cost this many times what an interactive one does, and no more.
+    constexpr qulonglong kCostFactor = 4;
+    const qulonglong maxKib = kCostFactor * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+    return okM && okT && okP && kib <= maxKib && passes <= kCostFactor * crypto_pwhash_OPSLIMIT_INTERACTIVE &&
            lanes == 1;
 }
 

@@ -183,10 +183,11 @@ void condenseAlike(std::initializer_list<QWidget *> controls, int padding)
 
 void fitButtonCaptions(QWidget *window)
 {
+    // Pixels a button keeps for its frame.
+    constexpr int kButtonFrame = 6;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        // Room the button keeps for its frame.
         if (!b->text().isEmpty())
-            condenseIfCut(b, 6);
+            condenseIfCut(b, kButtonFrame);
     }
 }
 
