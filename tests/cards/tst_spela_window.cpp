@@ -136,25 +136,26 @@ void TestSpelaWindow::look_data()
     QTest::addColumn<bool>("border");
 
     const QColor none;
-    const QColor windowText = ui::toQColor(0x80000008);
-    const QColor pink = ui::toQColor(0xFFC0FF);
-    const QColor table = ui::toQColor(0xFFC0C0);
+    const QColor windowText(0, 0, 0); // the fixed palette's text
+    const QColor pink(0xFF, 0xC0, 0xFF);
+    const QColor table(0xC0, 0xC0, 0xFF);
+    const QColor background(0x80, 0x80, 0xFF);
     const QString sans = QStringLiteral("DejaVu Sans");
     QTest::addRow("namn") << "namn" << pink << none << QString() << 0.0 << false << false;
-    QTest::addRow("less") << "less" << ui::toQColor(0xFF8080) << none << QString() << 0.0 << false << false;
-    QTest::addRow("more") << "more" << ui::toQColor(0xFF8080) << none << QString() << 0.0 << false << false;
-    QTest::addRow("labkort") << "labkort" << ui::toQColor(0xFF8080) << none << sans << 18.0 << false << false;
+    QTest::addRow("less") << "less" << background << none << QString() << 0.0 << false << false;
+    QTest::addRow("more") << "more" << background << none << QString() << 0.0 << false << false;
+    QTest::addRow("labkort") << "labkort" << background << none << sans << 18.0 << false << false;
     for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("Label1(%1)").arg(i);
         QTest::addRow("%s", qPrintable(name)) << name << table << none << (i % 2 ? sans : QString())
                                               << (i % 2 ? 8.25 : 0.0) << bool(i % 2) << false;
     }
     QTest::addRow("Label4") << "Label4" << table << none << sans << 9.75 << true << false;
-    QTest::addRow("Label5") << "Label5" << ui::toQColor(0xC0FFFF) << windowText << sans << 12.0 << true
+    QTest::addRow("Label5") << "Label5" << QColor(0xFF, 0xFF, 0xC0) << windowText << sans << 12.0 << true
                             << true;
     QTest::addRow("Label3") << "Label3" << pink << windowText << QString() << 0.0 << false << true;
     QTest::addRow("pengar") << "pengar" << pink << windowText << QString() << 0.0 << false << true;
-    QTest::addRow("Label2") << "Label2" << ui::toQColor(0x800000) << ui::toQColor(0xFFFFFF)
+    QTest::addRow("Label2") << "Label2" << QColor(0, 0, 0x80) << QColor(0xFF, 0xFF, 0xFF)
                             << QStringLiteral("DejaVu Sans Mono") << 9.0 << true << true;
 }
 

@@ -101,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(ui::background(control<QPushButton>(w, "cmddel")), QColor(0xFF, 0, 0));
         QCOMPARE(ui::background(control<QPushButton>(w, "cmdadd2")), QColor(0, 0x80, 0));
         QCOMPARE(ui::background(control<QPushButton>(w, "cmdmove")), QColor(0, 0xFF, 0));
-        QCOMPARE(ui::textColour(control<QLabel>(w, "Label1")), ui::toQColor(0x8000000E));
+        // The fixed palette's highlighted text.
+        QCOMPARE(ui::textColour(control<QLabel>(w, "Label1")), QColor(0xFF, 0xFF, 0xFF));
         QCOMPARE(control<QPushButton>(w, "avsluta")->font().family(), QStringLiteral("DejaVu Sans Mono"));
     }
 
@@ -109,23 +110,29 @@ private Q_SLOTS:
     void fonts_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
         for (const char *name :
              {"Label1", "Label2", "cmddel", "cmdadd", "cmdmove", "cmdmove2", "cmddel2", "cmdadd2", "avsluta"})
-            QTest::addRow("%s", name) << QString::fromLatin1(name) << ui::font(u"Fixedsys", 9);
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << "DejaVu Sans Mono" << 9.0 << true;
         for (const char *name : {"lstbygg", "txtsak", "info"})
-            QTest::addRow("%s", name) << QString::fromLatin1(name) << ui::font(u"MS Sans Serif", 8.25);
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << "DejaVu Sans" << 8.25 << false;
     }
     void fonts()
     {
         QFETCH(QString, name);
-        QFETCH(QFont, font);
+        QFETCH(QString, family);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
         TestApp t;
         QWidget *w = t.show(QStringLiteral("byggare"));
-        const QFont shown = w->findChild<QWidget *>(name)->font();
-        QCOMPARE(shown.family(), font.family());
-        QCOMPARE(shown.pointSizeF(), font.pointSizeF());
-        QCOMPARE(shown.bold(), font.bold());
+        auto *control = w->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        const QFont shown = control->font();
+        QCOMPARE(shown.family(), family);
+        QCOMPARE(shown.pointSizeF(), points);
+        QCOMPARE(shown.bold(), bold);
     }
 
     void loadShowsBothFiles()
