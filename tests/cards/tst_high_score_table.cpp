@@ -1,6 +1,7 @@
 #include "cards/high_score_table.h"
 #include "core/file_io.h"
 #include "core/size_bounds.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,7 @@ private:
     QString m_path;
     QTemporaryDir m_dir;
     int m_writes = 0;
+    std::optional<WriteFault> m_fault;
 };
 
 void TestHighScoreTable::init()
@@ -71,7 +73,7 @@ void TestHighScoreTable::init()
     m_path = m_dir.filePath(QStringLiteral("hiscore.kovra"));
     QFile::remove(m_path);
     m_writes = 0;
-    core::testing::setWriteFault([this](const QString &) {
+    m_fault.emplace([this](const QString &) {
         ++m_writes;
         return false;
     });
@@ -79,7 +81,7 @@ void TestHighScoreTable::init()
 
 void TestHighScoreTable::cleanup()
 {
-    core::testing::setWriteFault({});
+    m_fault.reset();
 }
 
 void TestHighScoreTable::writeFile(const QByteArray &bytes)
@@ -325,7 +327,7 @@ void TestHighScoreTable::failedWrite()
     table.load();
     const QStringList before = texts(table.slots());
 
-    core::testing::setWriteFault([](const QString &) { return true; });
+    m_fault.emplace([](const QString &) { return true; });
     QCOMPARE(table.enterName(QStringLiteral("Bo"), QStringLiteral("6400")), Entry::WriteFailed);
     QVERIFY(!cards::entryDone(Entry::WriteFailed));
     QCOMPARE(table.notice(), HighScoreNotice::WriteFailed);
@@ -333,7 +335,7 @@ void TestHighScoreTable::failedWrite()
     QCOMPARE(texts(table.slots()), before);
     QCOMPARE(readBytes(m_path), original);
 
-    core::testing::setWriteFault({});
+    m_fault.reset();
     QCOMPARE(table.enterName(QStringLiteral("Bo"), QStringLiteral("6400")), Entry::Saved);
     QCOMPARE(table.notice(), HighScoreNotice::None);
     QCOMPARE(texts(table.slots()),
@@ -347,7 +349,7 @@ void TestHighScoreTable::failedReorderingWrite()
     writeFile(scoreFile({"100", "500", "300", "200", "50"}));
     HighScoreTable table(m_path);
     table.load();
-    core::testing::setWriteFault([this](const QString &) { return ++m_writes == 2; });
+    m_fault.emplace([this](const QString &) { return ++m_writes == 2; });
 
     QCOMPARE(table.enterName(QStringLiteral("ny"), QStringLiteral("400")), Entry::SavedUnordered);
     QVERIFY(cards::entryDone(Entry::SavedUnordered));

@@ -2,6 +2,7 @@
 #include "core/file_io.h"
 #include "test_app.h"
 #include "ui/window.h"
+#include "write_fault.h"
 
 #include <QFile>
 #include <QLabel>
@@ -71,7 +72,6 @@ class TestSpelaWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { core::testing::setWriteFault({}); }
     void controlTable_data();
     void controlTable();
     void look_data();
@@ -453,8 +453,9 @@ void TestSpelaWindow::entryKeptOnFailure()
     click(w, "kvitt");
     auto *namn = control<QLineEdit>(w, "namn");
     namn->setText(name);
+    std::optional<WriteFault> fault;
     if (writeFails)
-        core::testing::setWriteFault([](const QString &) { return true; });
+        fault.emplace();
     click(w, "putput");
 
     QCOMPARE(caption(w, "Label4"), notice);
@@ -466,7 +467,7 @@ void TestSpelaWindow::entryKeptOnFailure()
 
     // Put right, the name is entered by "ok" only: Enter in the name box types nothing and
     // enters nothing.
-    core::testing::setWriteFault({});
+    fault.reset();
     namn->setText(QStringLiteral("Ann"));
     QTest::keyClick(namn, Qt::Key_Return);
     QVERIFY(shown(w, "namn"));

@@ -2,6 +2,7 @@
 #include "core/file_io.h"
 #include "core/random_source.h"
 #include "core/record_file.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -225,6 +226,7 @@ void TestDataDirectory::failureCreatesNothing()
     QFETCH(QString, fault);
     QTemporaryDir temp;
     QString root = temp.filePath(QStringLiteral("kovra"));
+    std::optional<WriteFault> writeFault;
     if (fault == u"parent") {
         QVERIFY(core::saveFile(temp.filePath(QStringLiteral("share")), "a file"));
         root = temp.filePath(QStringLiteral("share/kovra"));
@@ -234,11 +236,11 @@ void TestDataDirectory::failureCreatesNothing()
         if (fault == u"parents")
             root = temp.filePath(QStringLiteral("a/b/kovra"));
         const QString name = fault == u"last" ? QStringLiteral("hiscore.kovra") : QStringLiteral("paf.kovra");
-        core::testing::setWriteFault([name](const QString &p) { return p.endsWith(name); });
+        writeFault.emplace([name](const QString &p) { return p.endsWith(name); });
     }
     const auto before = tree(temp.path());
     const auto setup = DataDirectory(root).ensureExists();
-    core::testing::setWriteFault({});
+    writeFault.reset();
     QCOMPARE(setup, DataDirectory::Setup::Failed);
     QCOMPARE(tree(temp.path()), before);
 }

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/record_file.h"
 #include "core/size_bounds.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QFile>
@@ -620,9 +621,10 @@ void TestRecordFile::failedWriteKeepsOldFile()
     const QByteArray old = " 2 \r\nett\r\ntv\xE5\r\n";
     QString path = dir.filePath(QStringLiteral("list.kovra"));
     QString keeper = path; // the file that must stay as it was
+    std::optional<WriteFault> writeFault;
     if (fault == u"fault") {
         putFile(path, old);
-        testing::setWriteFault([&](const QString &p) { return p == path; });
+        writeFault.emplace(path);
     } else if (fault == u"folder") {
         keeper = dir.filePath(QStringLiteral("glos"));
         putFile(keeper, old);
@@ -640,7 +642,7 @@ void TestRecordFile::failedWriteKeepsOldFile()
     QVERIFY(writer.writeText(QStringLiteral("a much longer new content than before, to be cut short")));
     const bool committed = writer.commit(path);
     const bool saved = saveFile(path, "new\r\n");
-    testing::setWriteFault({});
+    writeFault.reset();
 
     QVERIFY(!committed);
     QVERIFY(!saved);
@@ -654,10 +656,10 @@ void TestRecordFile::writeFaultOnlyForChosenPaths()
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad.kovra"));
     const QString good = dir.filePath(QStringLiteral("good.kovra"));
-    testing::setWriteFault([&](const QString &p) { return p == bad; });
+    std::optional<WriteFault> fault(std::in_place, bad);
     const bool badSaved = saveFile(bad, "x\r\n");
     const bool goodSaved = saveFile(good, "y\r\n");
-    testing::setWriteFault({});
+    fault.reset();
     QVERIFY(!badSaved);
     QVERIFY(!QFile::exists(bad));
     QVERIFY(goodSaved);

@@ -2,6 +2,7 @@
 #include "control_table.h"
 #include "core/file_io.h"
 #include "test_app.h"
+#include "write_fault.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -284,7 +285,7 @@ private Q_SLOTS:
         const QString skola = t.path(QStringLiteral("bygg1.kovra"));
         const QString annat = t.path(QStringLiteral("bygg2.kovra"));
 
-        core::testing::setWriteFault([skola](const QString &p) { return p == skola; });
+        std::optional<WriteFault> fault(std::in_place, skola);
         control<QLineEdit>(w, "txtsak")->setText(QStringLiteral("c"));
         click(w, "cmdadd");
         QCOMPARE(info(w), QStringLiteral("fel"));
@@ -301,10 +302,10 @@ private Q_SLOTS:
         QCOMPARE(rows(w, "lstbygg2"), QStringList{});
 
         // Target not written: nothing moves.
-        core::testing::setWriteFault([annat](const QString &p) { return p == annat; });
+        fault.emplace(annat);
         select(w, "lstbygg", 0);
         click(w, "cmdmove");
-        core::testing::setWriteFault({});
+        fault.reset();
         QCOMPARE(info(w), QStringLiteral("fel"));
         QCOMPARE(t.read(QStringLiteral("bygg1.kovra")), fileOf({"a", "b"}));
         QCOMPARE(t.read(QStringLiteral("bygg2.kovra")), fileOf({}));

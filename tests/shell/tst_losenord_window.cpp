@@ -5,6 +5,7 @@
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
 #include "test_app.h"
+#include "write_fault.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -245,9 +246,10 @@ private Q_SLOTS:
         QCOMPARE(info(w), QStringLiteral("fel"));
 
         t.write(QStringLiteral("paf.kovra"), "\r\n");
-        core::testing::setWriteFault([](const QString &path) { return path.endsWith(u"paf.kovra"); });
-        change(w, QString(), QStringLiteral("x"), QStringLiteral("x"));
-        core::testing::setWriteFault({});
+        {
+            WriteFault fault(t.path(QStringLiteral("paf.kovra")));
+            change(w, QString(), QStringLiteral("x"), QStringLiteral("x"));
+        }
         QCOMPARE(info(w), QStringLiteral("fel"));
         QCOMPARE(t.read(QStringLiteral("paf.kovra")), QByteArray("\r\n"));
     }

@@ -1,6 +1,7 @@
 #include "core/file_io.h"
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
+#include "write_fault.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,9 +145,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("paf.kovra"));
         QVERIFY(core::saveFile(path, "bcd\r\n"));
-        core::testing::setWriteFault([](const QString &) { return true; });
+        std::optional<WriteFault> fault(std::in_place);
         const bool stored = storePassword(path, QStringLiteral("xyz"));
-        core::testing::setWriteFault({});
+        fault.reset();
         QVERIFY(!stored);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));

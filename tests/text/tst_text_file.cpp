@@ -1,6 +1,7 @@
 #include "core/cp1252.h"
 #include "core/file_io.h"
 #include "text/text_file.h"
+#include "write_fault.h"
 
 #include <QDir>
 #include <QFile>
@@ -467,18 +468,18 @@ void TestTextFile::failedWriteKeepsOldFile()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.txt"));
     QVERIFY(text::saveTextFile(file, u"old", TextFormat()));
-    core::testing::setWriteFault([](const QString &) { return true; });
+    std::optional<WriteFault> fault(std::in_place);
     const auto written = text::saveTextFile(file, u"a much longer new text", TextFormat());
-    core::testing::setWriteFault({});
+    fault.reset();
     QVERIFY(!written);
     QCOMPARE(readBack(file), QByteArray("old\r\n"));
 
     // A long text that Windows-1252 cannot carry: the first try stops at that character, the
     // second one, as UTF-8, fails.
     int tries = 0;
-    core::testing::setWriteFault([&tries](const QString &) { return ++tries == 2; });
+    fault.emplace([&tries](const QString &) { return ++tries == 2; });
     const auto longText = text::saveTextFile(file, QString(700000, u'y') + u'\u03A9', TextFormat());
-    core::testing::setWriteFault({});
+    fault.reset();
     QVERIFY(!longText);
     QCOMPARE(tries, 2);
     QCOMPARE(readBack(file), QByteArray("old\r\n"));
