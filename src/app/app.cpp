@@ -15,15 +15,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QStyleFactory>
 
 namespace app {
 
 void applyLook(QApplication &application)
 {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    // The toolkit default of the windows' design: a small sans-serif.
-    QApplication::setFont(ui::font(u"MS Sans Serif", 8.25));
+    ui::applyStyle(application);
     QApplication::setWindowIcon(appIcon());
 }
 

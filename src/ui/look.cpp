@@ -112,6 +112,12 @@ void setFont(QWidget *widget, QStringView name, double points, bool bold)
     widget->setFont(font(name, points, bold));
 }
 
+void applyStyle(QApplication &application)
+{
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(font(u"MS Sans Serif", 8.25));
+}
+
 void setBackground(QWidget *widget, Colour colour)
 {
     QPalette pal = widget->palette();

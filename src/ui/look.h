@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+class QApplication;
 class QWidget;
 class QLineEdit;
 
@@ -32,6 +33,9 @@ QColor toQColor(Colour colour);
 // Times New Roman -> DejaVu Serif; other names fall back to DejaVu Sans.
 QFont font(QStringView name, double points, bool bold = false);
 void setFont(QWidget *widget, QStringView name, double points, bool bold = false);
+
+// The Fusion style (so button colours show) and the design's default font, a small sans-serif.
+void applyStyle(QApplication &application);
 
 // The palette role that shows a control's background: the button face for buttons, the edit
 // area for boxes and lists, the window colour (filled) for labels and windows.

@@ -1,7 +1,7 @@
-#include "app/app.h"
 #include "calc/calculations.h"
 #include "control_table.h"
 #include "test_app.h"
+#include "ui/look.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,7 +71,7 @@ class TestCalcWindows : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { app::applyLook(*qApp); }
+    void initTestCase() { ui::applyStyle(*qApp); }
 
     void cigaretteCost_data()
     {

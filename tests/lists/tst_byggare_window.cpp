@@ -1,7 +1,7 @@
-#include "app/app.h"
 #include "control_table.h"
 #include "core/file_io.h"
 #include "test_app.h"
+#include "ui/look.h"
 #include "write_fault.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ class TestByggareWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { app::applyLook(*qApp); }
+    void initTestCase() { ui::applyStyle(*qApp); }
 
     void controls_data()
     {

@@ -1,4 +1,3 @@
-#include "app/app.h"
 #include "test_app.h"
 #include "ui/caps_lock.h"
 #include "ui/look.h"
@@ -78,7 +77,7 @@ class TestCapsLock : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { app::applyLook(*qApp); }
+    void initTestCase() { ui::applyStyle(*qApp); }
 
     void hint_data()
     {

@@ -1,10 +1,10 @@
-#include "app/app.h"
 #include "control_table.h"
 #include "core/file_io.h"
 #include "look_table.h"
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
 #include "test_app.h"
+#include "ui/look.h"
 #include "write_fault.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ class TestLosenordWindow : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { app::applyLook(*qApp); }
+    void initTestCase() { ui::applyStyle(*qApp); }
 
     void controls_data()
     {

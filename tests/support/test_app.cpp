@@ -1,7 +1,5 @@
 #include "test_app.h"
 
-#include "app/app.h"
-
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
@@ -13,7 +11,7 @@ TestApp::TestApp(bool createData) :
 {
     if (createData)
         data.ensureExists();
-    app::registerAllWindows(context);
+    registerTestWindows(context);
 }
 
 void TestApp::write(const QString &name, const QByteArray &bytes) const

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+// Registers the windows of the part the test program is for: test_windows.cpp, which
+// kovra_test(... WINDOWS part) links.
+void registerTestWindows(const ui::AppContext &context);
+
 // A data directory in a temporary folder with the first-run files, a window manager and a
 // scripted random source: what a window needs to run in a test.
 class TestApp

@@ -1,7 +1,7 @@
-#include "app/app.h"
 #include "scripted_file_dialog.h"
 #include "test_app.h"
 #include "text/skriva_window.h"
+#include "ui/look.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,7 @@ class TestTextKeys : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { app::applyLook(*qApp); }
+    void initTestCase() { ui::applyStyle(*qApp); }
 
     void notesCtrlSSavesAndStaysOpen()
     {
