@@ -5,6 +5,7 @@
 // makes it hold across a power loss too.
 
 #include "core/journal.h"
+#include "core/leftovers.h"
 #include "fault_process.h"
 
 #include <QDir>
@@ -257,15 +258,16 @@ void TestJournalCrash::killedAtEveryCall()
             }
             QVERIFY2(run.killed && faults::injected(run.calls), qPrintable(what + u'\n' + run.calls.join(u'\n')));
 
-            // The next start.
-            const core::Replay replay = core::replayJournal(core::DataDirectory(job->dir.filePath(QStringLiteral("kovra"))));
+            // The next start, as it prepares the data folder: the journal, then what is left.
+            const core::DataDirectory data(job->dir.filePath(QStringLiteral("kovra")));
+            const core::Replay replay = core::replayJournal(data);
             ++replays[replay];
+            core::removeStaleTemporaries(data);
             QStringList left;
             const Tree found = tree(job->dir.path(), &left);
             QVERIFY2(whole.contains(found), qPrintable(what + QStringLiteral("\nfound:\n") + describe(found)));
             QVERIFY2(!found.contains(QStringLiteral("kovra/journal.kovra")), qPrintable(what));
-            // Only temporaries written before their journal may be left, never one it named.
-            QVERIFY2(left.isEmpty() || replay == core::Replay::Nothing, qPrintable(what + u'\n' + left.join(u'\n')));
+            QVERIFY2(left.isEmpty(), qPrintable(what + u'\n' + left.join(u'\n')));
         }
     }
     QCOMPARE(replays.value(core::Replay::RolledBack), 0);
