@@ -8,6 +8,7 @@
 // 2 bad arguments, 3 an outcome the save should never have (a refusal, a damaged file).
 // "seed" writes the data folder that every other write path starts from.
 
+#include "../text/scripted_file_dialog.h"
 #include "cards/high_score_table.h"
 #include "core/data_directory.h"
 #include "core/file_io.h"
@@ -15,10 +16,19 @@
 #include "lists/organiser.h"
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
+#include "core/random_source.h"
+#include "text/notepad_window.h"
+#include "text/skriva_window.h"
 #include "text/text_file.h"
+#include "ui/window_manager.h"
 #include "vocab/vocabulary_builder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 
@@ -29,6 +39,9 @@
 namespace {
 
 constexpr int kDone = 0, kFailed = 1, kUsage = 2, kUnexpected = 3;
+// A line Windows-1252 can carry, and one only UTF-8 can.
+const QString k1252Line = QStringLiteral("ny rad åäö");
+const QString kUtf8Line = QStringLiteral("ny rad åäö ✓");
 
 int reported(bool ok)
 {
@@ -43,12 +56,59 @@ text::TextFormat utf8Lf()
     return f;
 }
 
-// The editor's save: "spara" over the open file keeps its format; "spara som" to a new name
-// gets the format of the text that was open.
-int editorSave(const core::DataDirectory &data, const QString &name, const QString &text,
-               const text::TextFormat &format)
+// Lets the window's worker threads run until the condition holds (a minute at most).
+bool waitFor(const std::function<bool()> &done)
 {
-    return reported(text::saveTextFile(data.textFolder() + name, text, format).has_value());
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Through the editor window: opens `open` (none: a new text), adds the line, then saves with
+// "spara", or with "spara som" under `saveAs`. Reported failed when Label1 shows "fel".
+int editorSave(const core::DataDirectory &data, const QString &open, const QString &saveAs, const QString &line)
+{
+    auto dialog = std::make_unique<ScriptedFileDialog>();
+    if (!open.isEmpty())
+        dialog->openAnswers = {data.textFolder() + open};
+    if (!saveAs.isEmpty())
+        dialog->saveAnswers = {data.textFolder() + saveAs};
+    text::SkrivaWindow window(std::move(dialog), data.root());
+    auto *box = window.findChild<QPlainTextEdit *>(QStringLiteral("text"));
+    auto *label = window.findChild<QLabel *>(QStringLiteral("Label1"));
+    if (!open.isEmpty()) {
+        window.findChild<QPushButton *>(QStringLiteral("oppna"))->click();
+        if (!waitFor([&] { return !window.isLoadingOrSaving(); }) || label->text() != data.textFolder() + open)
+            return kUnexpected;
+    }
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText(u'\n' + line);
+    window.findChild<QPushButton *>(QString::fromLatin1(saveAs.isEmpty() ? "save" : "spara"))->click();
+    if (!waitFor([&] { return !window.isLoadingOrSaving(); }))
+        return kUnexpected;
+    return reported(label->text() != core::messages::failed);
+}
+
+// Through the notes window: types a line and presses "spara". Reported failed when txtlangd
+// shows "fel".
+int notesSave(const core::DataDirectory &data)
+{
+    ui::WindowManager windows;
+    core::ClockRandomSource random;
+    const ui::AppContext context{data, windows, random};
+    text::NotepadWindow window(context);
+    auto *box = window.findChild<QPlainTextEdit *>(QStringLiteral("text"));
+    if (box->isReadOnly())
+        return kUnexpected;
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText(QStringLiteral("\nny rad"));
+    window.findChild<QPushButton *>(QStringLiteral("spara"))->click();
+    return reported(window.findChild<QLineEdit *>(QStringLiteral("txtlangd"))->text() != core::messages::failed);
 }
 
 int organiserResult(const lists::Outcome &outcome)
@@ -109,31 +169,15 @@ const std::map<QString, std::function<int(const core::DataDirectory &)>> &writeP
          [](const DataDirectory &d) {
              return reported(shell::storePassword(d.passwordFile(), *shell::scramble(QStringLiteral("nytt"))));
          }},
-        {QStringLiteral("notes"),
-         [](const DataDirectory &d) {
-             const auto loaded = text::loadTextFile(d.notesFile());
-             if (loaded.status != text::LoadResult::Status::Loaded)
-                 return kUnexpected;
-             return reported(
-                 text::saveTextFile(d.notesFile(), loaded.content.text + QStringLiteral("\nny rad"), loaded.content.format)
-                     .has_value());
-         }},
+        {QStringLiteral("notes"), notesSave},
         {QStringLiteral("editor-save-1252"),
-         [](const DataDirectory &d) {
-             return editorSave(d, QStringLiteral("brev.txt"), QStringLiteral("ny text\nåäö"), {});
-         }},
+         [](const DataDirectory &d) { return editorSave(d, QStringLiteral("brev.txt"), QString(), k1252Line); }},
         {QStringLiteral("editor-save-utf8"),
-         [](const DataDirectory &d) {
-             return editorSave(d, QStringLiteral("utf8.txt"), QStringLiteral("ny text\nåäö ✓"), utf8Lf());
-         }},
+         [](const DataDirectory &d) { return editorSave(d, QStringLiteral("utf8.txt"), QString(), kUtf8Line); }},
         {QStringLiteral("editor-saveas-1252"),
-         [](const DataDirectory &d) {
-             return editorSave(d, QStringLiteral("ny.txt"), QStringLiteral("ny text\nåäö"), {});
-         }},
+         [](const DataDirectory &d) { return editorSave(d, QString(), QStringLiteral("ny.txt"), k1252Line); }},
         {QStringLiteral("editor-saveas-utf8"),
-         [](const DataDirectory &d) {
-             return editorSave(d, QStringLiteral("ny-utf8.txt"), QStringLiteral("ny text\nåäö ✓"), utf8Lf());
-         }},
+         [](const DataDirectory &d) { return editorSave(d, QStringLiteral("utf8.txt"), QStringLiteral("ny-utf8.txt"), kUtf8Line); }},
         {QStringLiteral("wordlist"), [](const DataDirectory &d) { return buildWordList(d, false); }},
         // The first save of a list, then a later one with a word more.
         {QStringLiteral("wordlist-twice"), [](const DataDirectory &d) { return buildWordList(d, true); }},
@@ -177,7 +221,10 @@ const std::map<QString, std::function<int(const core::DataDirectory &)>> &writeP
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // The notes and the editor run as windows, offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const QStringList args = application.arguments();
     if (args.size() != 3 || !writePaths().count(args[2])) {
         std::fprintf(stderr, "usage: kovra_save_helper DATA_FOLDER WRITE_PATH\n");
