@@ -5,15 +5,17 @@
 //   first screen of text was painted and the longest time the event loop did not run (the
 //   longest gap between the ticks of a 1 ms precise timer);
 // - save: QStringEncoder and a QSaveFile write of the same text against the editor's "spara"
-//   until it has ended, with its longest gap;
-// - the editor's own part of an open (read, checks, decode, line ends, long-word scan, as
-//   loadTextFile does it) against a bare QStringDecoder decode of the same bytes in memory;
+//   until it has ended, with its longest gap; beside it the same floor with the data synced
+//   before the rename, as every save of kovra does;
+// - the editor's own part of an open (its load worker: read, checks, decode, long-word scan)
+//   against a bare QStringDecoder decode of the same bytes in memory;
 // - the peak resident memory of one 20 MB open, floor and editor each in a fresh process.
 //
 // Sizes 1, 5, 20 and 50 MB, Windows-1252 and UTF-8; each measured `runs` times (median).
 // Usage: bench_text [runs] [largest MB]
 
 #include "core/cp1252.h"
+#include "text/background_text.h"
 #include "text/file_dialog.h"
 #include "text/skriva_window.h"
 #include "text/text_file.h"
@@ -30,10 +32,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,11 +94,16 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The process's peak resident memory (VmHWM; getrusage's keeps the parent's across exec).
 qint64 peakResidentKiB()
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
 // The longest time between two ticks of a 1 ms precise timer, from start() on.
@@ -239,7 +247,8 @@ OpenSample openEditor(Editor &e, const QString &path)
     return {total, paint.at(), gap};
 }
 
-double saveFloor(const QString &text, int flavour, const QString &out)
+// With `sync` the data is put on disk before the rename, as the editor's save does.
+double saveFloor(const QString &text, int flavour, const QString &out, bool sync)
 {
     QElapsedTimer clock;
     clock.start();
@@ -248,6 +257,8 @@ double saveFloor(const QString &text, int flavour, const QString &out)
     QSaveFile f(out);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+    if (sync && f.flush())
+        ::fdatasync(f.handle());
     f.commit();
     return ms(clock.nsecsElapsed());
 }
@@ -262,12 +273,20 @@ OpenSample saveEditor(Editor &e)
     return {ms(clock.nsecsElapsed()), 0, gaps.stop()};
 }
 
+// The editor's load worker alone, its pieces taken as soon as they come.
 double ownPart(const QString &path)
 {
     QElapsedTimer clock;
     clock.start();
-    const auto loaded = text::loadTextFile(path);
-    if (loaded.status != text::LoadResult::Status::Loaded)
+    text::BackgroundLoad load(path);
+    qsizetype chars = 0;
+    while (!load.allTaken()) {
+        if (auto piece = load.takePiece())
+            chars += piece->size();
+        else
+            QThread::yieldCurrentThread();
+    }
+    if (load.status() != text::LoadResult::Status::Loaded || chars == 0)
         std::fprintf(stderr, "not loaded: %s\n", qPrintable(path));
     return ms(clock.nsecsElapsed());
 }
@@ -324,8 +343,8 @@ int main(int argc, char **argv)
     Editor e;
     std::printf("platform %s, median of %d runs; times in ms\n", qPrintable(QGuiApplication::platformName()),
                 runs);
-    std::printf("%-14s | %9s %9s %6s | %8s %6s %6s | %9s %9s %6s %6s | %7s %7s %6s\n", "", "open floor",
-                "editor", "ratio", "1st scr", "ratio", "gap", "save floor", "editor", "ratio", "gap",
+    std::printf("%-14s | %9s %9s %6s | %8s %6s %6s | %9s %9s %6s %6s %6s | %7s %7s %6s\n", "", "open floor",
+                "editor", "ratio", "1st scr", "ratio", "gap", "save floor", "editor", "ratio", "+sync", "gap",
                 "decode", "own", "ratio");
     for (int flavour : {Windows1252, Utf8}) {
         for (int mb : {1, 5, 20, 50}) {
@@ -340,7 +359,7 @@ int main(int argc, char **argv)
                 f.write(bytes);
             }
             const QString floorOut = dir.filePath(QStringLiteral("floor.txt"));
-            std::vector<double> oF, oT, oS, oG, sF, sT, sG, dF, dT;
+            std::vector<double> oF, oT, oS, oG, sF, sY, sT, sG, dF, dT;
             for (int r = 0; r < runs; ++r) {
                 // Floors and the editor alternate, so drift hits both alike.
                 oF.push_back(openFloor(e, path, flavour));
@@ -348,7 +367,8 @@ int main(int argc, char **argv)
                 oT.push_back(o.total);
                 oS.push_back(o.firstScreen);
                 oG.push_back(o.longestGap);
-                sF.push_back(saveFloor(text, flavour, floorOut));
+                sF.push_back(saveFloor(text, flavour, floorOut, false));
+                sY.push_back(saveFloor(text, flavour, floorOut, true));
                 const OpenSample s = saveEditor(e);
                 sT.push_back(s.total);
                 sG.push_back(s.longestGap);
@@ -361,10 +381,12 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the saved file differs from the opened one\n");
             const double of = median(oF), ot = median(oT), os = median(oS), sf = median(sF), st = median(sT),
                          df = median(dF), dt = median(dT);
-            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %6.1f | "
+            const double sy = median(sY);
+            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %5.2fx %6.1f | "
                         "%7.1f %7.1f %5.2fx\n",
-                        mb, flavourName(flavour), of, ot, ot / of, os, os / of, *std::max_element(oG.begin(), oG.end()), sf,
-                        st, st / sf, *std::max_element(sG.begin(), sG.end()), df, dt, dt / df);
+                        mb, flavourName(flavour), of, ot, ot / of, os, os / of,
+                        *std::max_element(oG.begin(), oG.end()), sf, st, st / sf, st / sy,
+                        *std::max_element(sG.begin(), sG.end()), df, dt, dt / df);
             std::fflush(stdout);
         }
     }

@@ -256,11 +256,13 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
     }
     decide(LoadResult::Status::Loaded);
 
-    PieceDecoder decode(checks->format.encoding);
+    PieceDecoder decode(checks->format.encoding, PieceDecoder::LineEnds::AsInFile);
     qsizetype at = checks->begin;
     for (int piece = 0; at < checks->end; ++piece) {
         waitIfHeld(false, piece, s.cancelled);
-        const qsizetype n = std::min(piece == 0 ? kFirstPiece : kPiece, checks->end - at);
+        qsizetype n = std::min(piece == 0 ? kFirstPiece : kPiece, checks->end - at);
+        if (at + n < checks->end && bytes[at + n - 1] == '\r' && bytes[at + n] == '\n')
+            ++n; // a CR LF stays in one piece
         QString text = decode(QByteArrayView(bytes).sliced(at, n));
         at += n; // (the decoder keeps a UTF-8 sequence cut here for the next piece: pairs stay whole)
         QMutexLocker lock(&s.mutex);

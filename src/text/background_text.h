@@ -52,8 +52,8 @@ public:
     TextFormat format() const;
     bool veryLongWord() const;
 
-    // The next piece of text (lines separated by '\n', pieces cut anywhere but inside a
-    // surrogate pair), or nullopt when none waits yet.
+    // The next piece of text, or nullopt when none waits yet. Its line ends are the file's
+    // (PieceDecoder::LineEnds::AsInFile), none cut between its CR and LF; no surrogate pair is cut.
     std::optional<QString> takePiece();
     // True once every piece has been taken.
     bool allTaken() const;

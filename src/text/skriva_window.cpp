@@ -257,8 +257,11 @@ void SkrivaWindow::feedText()
     QElapsedTimer clock;
     clock.start();
     qsizetype n = std::min(m_feedChars, m_pending.size() - m_pendingAt);
-    if (m_pendingAt + n < m_pending.size() && m_pending[m_pendingAt + n - 1].isHighSurrogate())
-        ++n; // keep a surrogate pair together
+    // Keep a surrogate pair together, and a CR LF, which the cursor takes as one line break.
+    if (m_pendingAt + n < m_pending.size() &&
+        (m_pending[m_pendingAt + n - 1].isHighSurrogate() ||
+         (m_pending[m_pendingAt + n - 1] == u'\r' && m_pending[m_pendingAt + n] == u'\n')))
+        ++n;
     const QString chunk = m_pending.sliced(m_pendingAt, n);
     if (!m_fedAny) {
         // The old text goes with the first screen of the new one; the cursor stays at its start.

@@ -376,8 +376,9 @@ bool hasVeryLongWord(QByteArrayView bytes, Encoding encoding)
     return false;
 }
 
-PieceDecoder::PieceDecoder(Encoding encoding)
-    : m_encoding(encoding), m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+PieceDecoder::PieceDecoder(Encoding encoding, LineEnds lineEnds)
+    : m_encoding(encoding), m_lineEnds(lineEnds),
+      m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
 {
     // (The decoder would drop a second byte order mark after ours; ConvertInitialBom keeps it as text.)
 }
@@ -385,7 +386,7 @@ PieceDecoder::PieceDecoder(Encoding encoding)
 QString PieceDecoder::operator()(QByteArrayView piece)
 {
     QString text = m_encoding == Encoding::Utf8 ? m_utf8.decode(piece) : core::cp1252::decode(piece);
-    if (text.isEmpty())
+    if (text.isEmpty() || m_lineEnds == LineEnds::AsInFile)
         return text;
     const bool secondHalfOfCrLf = m_afterCr && text.front() == u'\n';
     m_afterCr = text.back() == u'\r';

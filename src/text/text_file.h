@@ -68,17 +68,21 @@ struct TextChecks
 };
 std::optional<TextChecks> checkText(QByteArrayView bytes);
 
-// Decodes the text part of a file's bytes (TextChecks::begin to end) piece by piece, in order, as
-// the text boxes hold it: lines separated by '\n'. The pieces may be cut anywhere, also inside a
-// UTF-8 sequence or a CR LF.
+// Decodes the text part of a file's bytes (TextChecks::begin to end) piece by piece, in order.
+// Normalised, as the text boxes hold it: lines separated by '\n', and the pieces may be cut
+// anywhere, also inside a UTF-8 sequence or a CR LF. AsInFile keeps the file's line ends (CR LF,
+// LF or CR), which a text document's cursor takes as one line break each, and saves a pass over
+// the text; the pieces may then be cut anywhere but inside a CR LF.
 class PieceDecoder
 {
 public:
-    explicit PieceDecoder(Encoding encoding);
+    enum class LineEnds { Normalised, AsInFile };
+    explicit PieceDecoder(Encoding encoding, LineEnds lineEnds = LineEnds::Normalised);
     QString operator()(QByteArrayView piece);
 
 private:
     Encoding m_encoding;
+    LineEnds m_lineEnds;
     QStringDecoder m_utf8;
     bool m_afterCr = false; // a '\n' that starts the next piece ends that CR's line
 };

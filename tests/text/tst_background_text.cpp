@@ -90,7 +90,9 @@ void TestBackgroundText::loadGivesWhatDecodeGives()
     QVERIFY(whole);
     QCOMPARE(load.format(), whole->format);
     QCOMPARE(load.veryLongWord(), whole->veryLongWord);
-    QCOMPARE(takeAll(load), whole->text);
+    // The pieces keep the file's line ends, which the box takes as line breaks.
+    QCOMPARE(takeAll(load).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'),
+             whole->text);
     QCOMPARE(load.progress(), 1.0);
 }
 
