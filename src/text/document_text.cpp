@@ -64,7 +64,8 @@ void DocumentTextTaker::takeSlice()
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     m_slices->append(cursor.selectedText());
     const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-    const qint64 next = qint64(end - m_position) * kTurnNanoseconds / took;
+    // At the speed just seen, growing at most twofold a turn.
+    const qint64 next = std::min<qint64>(qint64(end - m_position) * kTurnNanoseconds / took, 2 * qint64(m_sliceChars));
     m_sliceChars = int(std::clamp<qint64>(next, 16 * 1024, 4 << 20));
     m_position = end;
     if (m_position >= m_end) {

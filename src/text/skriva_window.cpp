@@ -27,7 +27,7 @@ const QString kNewText = QStringLiteral("  ny text");
 constexpr int kProgressAfterMs = 500;
 // Each turn of the event loop puts about this much time's worth of text into the box, so the
 // window repaints and answers between turns; the first turn puts in only the first screen.
-constexpr qint64 kFeedNanoseconds = 20'000'000;
+constexpr qint64 kFeedNanoseconds = 15'000'000;
 constexpr qsizetype kFirstFeed = 16 * 1024;
 
 QPushButton *whiteButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
@@ -277,9 +277,11 @@ void SkrivaWindow::feedText()
     m_pendingAt += n;
     if (m_pendingAt == m_pending.size())
         m_pending.clear();
-    // As much as fits in a turn at the speed just seen, within bounds.
+    // As much as fits in a turn at the speed just seen, growing at most twofold a turn, so one
+    // quick turn cannot make the next a long one.
     const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-    m_feedChars = std::clamp<qsizetype>(n * kFeedNanoseconds / took, kFirstFeed, 4 << 20);
+    m_feedChars = std::clamp<qsizetype>(std::min<qsizetype>(n * kFeedNanoseconds / took, 2 * m_feedChars),
+                                        kFirstFeed, 1 << 20);
     m_progress->setValue(int(m_load->progress() * 1000));
 }
 
