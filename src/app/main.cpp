@@ -1,5 +1,6 @@
 #include "app.h"
 #include "desktop.h"
+#include "end_signals.h"
 #include "single_instance.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     app::applyLook(application);
     app::setUpDesktop(application);
+    app::keepUnsavedTextsAtEnd(application);
 
     const core::DataDirectory data = core::DataDirectory::standard();
     // Held while the program runs; a second start on the same data hands over and ends here.

@@ -30,6 +30,8 @@ public:
     QString catalogueFile() const { return glos(QStringLiteral("filer.kvr")); }
     // Names a change of several files while it is made (core/journal.h).
     QString journalFile() const { return file(QStringLiteral("journal.kovra")); }
+    // Copies of unsaved text in the notes and the editor, kept for after a crash.
+    QString recoveryFolder() const { return file(QStringLiteral("osparat/")); }
 
     enum class Setup { Existed, Created, Failed };
     // When the folder is missing, builds it with its default files under a temporary sibling

@@ -7,13 +7,19 @@
 #include "ui/keyboard.h"
 #include "ui/window.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace text {
 
-NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.data.notesFile())
+NotepadWindow::NotepadWindow(const ui::AppContext &context) :
+    NotepadWindow(context, standardRecovery(context.data.recoveryFolder()))
+{}
+
+NotepadWindow::NotepadWindow(const ui::AppContext &context, Recovery &&recovery) : m_path(context.data.notesFile())
 {
     ui::setupWindow(this, {"notepad", QStringLiteral("notepad"), 5775, 6600, QPoint(5550, 300), 0x80000005,
                            ui::Border::SizableTool, false});
@@ -37,9 +43,22 @@ NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.dat
 
     ui::setTabOrder({m_text, m_spara, avsluta, m_langd});
 
+    m_recovery = new RecoveryKeeper(this, std::move(recovery), QStringLiteral("notepad"), m_text->document(), [this] {
+        RecoveryCopy copy;
+        copy.format = m_format;
+        return copy;
+    });
+
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         if (m_spara->isHidden())
             m_spara->show();
+        if (m_loading)
+            return;
+        // Undone back to what the file holds, the text needs no copy.
+        if (m_text->document()->isModified())
+            m_recovery->changed();
+        else
+            m_recovery->discard();
     });
     connect(m_spara, &QPushButton::clicked, this, [this] { saveNotes(); });
     connect(avsluta, &QPushButton::clicked, this, [this] {
@@ -52,6 +71,14 @@ NotepadWindow::NotepadWindow(const ui::AppContext &context) : m_path(context.dat
     ui::onKey(this, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveNotes(); });
 
     loadNotes();
+    offerRecovery();
+}
+
+void NotepadWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing lets the unsaved text go, as it always did.
+    m_recovery->windowClosed();
+    QWidget::closeEvent(event);
 }
 
 void NotepadWindow::loadNotes()
@@ -60,7 +87,9 @@ void NotepadWindow::loadNotes()
     switch (loaded.status) {
     case LoadResult::Status::Loaded:
         m_format = loaded.content.format;
+        m_loading = true;
         setBoxText(m_text, loaded.content.text);
+        m_loading = false;
         break;
     case LoadResult::Status::Missing:
         // Created by the first save.
@@ -73,7 +102,32 @@ void NotepadWindow::loadNotes()
         fail();
         break;
     }
+    m_text->document()->setModified(false);
     m_spara->hide();
+}
+
+void NotepadWindow::offerRecovery()
+{
+    if (m_locked) {
+        // The window never writes these notes, so a copy left from a crash stays where it is.
+        m_recovery->disable();
+        return;
+    }
+    const auto copy = m_recovery->leftOver();
+    if (!copy)
+        return;
+    if (!m_recovery->ask(this, {copy->time, false})) {
+        m_recovery->discard();
+        return;
+    }
+    // In as an unsaved change; the copy on disk already holds it.
+    if (copy->format)
+        m_format = *copy->format;
+    m_loading = true;
+    setBoxText(m_text, copy->text);
+    m_loading = false;
+    m_text->document()->setModified(true);
+    m_spara->show();
 }
 
 // False when the notes are not on disk: the window must then stay open.
@@ -88,6 +142,8 @@ bool NotepadWindow::saveNotes()
         return false;
     }
     m_format = *written;
+    m_text->document()->setModified(false);
+    m_recovery->discard();
     // The spare box is the user's otherwise: take back only the failure shown in it.
     if (m_langd->text() == core::messages::failed)
         m_langd->clear();

@@ -36,7 +36,7 @@ QPushButton *whiteButton(QWidget *parent, const char *name, const QString &capti
 }
 } // namespace
 
-SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot) :
+SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot, Recovery &&recovery) :
     m_dialog(std::move(dialog)), m_dataRoot(std::move(dataRoot))
 {
     ui::setupWindow(this, {"skriva", QStringLiteral("skriva"), 5520, 5520, std::nullopt, 0xFFFFFF,
@@ -89,6 +89,16 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot)
     connect(sparaSom, &QPushButton::clicked, this, &SkrivaWindow::saveFileAs);
     connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
 
+    m_recovery = new RecoveryKeeper(this, std::move(recovery), QStringLiteral("skriva"), m_text->document(), [this] {
+        RecoveryCopy copy;
+        copy.path = m_currentPath;
+        copy.format = m_format;
+        copy.loaded = m_loaded;
+        return copy;
+    });
+    m_recovery->setBusy([this] { return isLoadingOrSaving(); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, &SkrivaWindow::textChanged);
+
     // Over Label1 while a long load runs; the label keeps its text beneath.
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -115,6 +125,7 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot)
 
     // Load
     m_save->hide();
+    offerRecovery();
 }
 
 SkrivaWindow::~SkrivaWindow()
@@ -126,10 +137,61 @@ SkrivaWindow::~SkrivaWindow()
 
 SkrivaWindow *SkrivaWindow::create(const ui::AppContext &context)
 {
-    auto *window = new SkrivaWindow(nullptr, context.data.root());
+    auto *window = new SkrivaWindow(nullptr, context.data.root(), standardRecovery(context.data.recoveryFolder()));
     window->m_dialog =
         std::make_unique<DesktopFileDialog>(window, context.data.textFolder(), context.data.root());
     return window;
+}
+
+void SkrivaWindow::offerRecovery()
+{
+    const auto copy = m_recovery->leftOver();
+    if (!copy)
+        return;
+    std::optional<TextFormat> fileFormat;
+    if (!copy->path.isEmpty() && QFileInfo::exists(copy->path)) {
+        const LoadResult file = loadTextFile(copy->path);
+        if (file.status != LoadResult::Status::Loaded) {
+            // Saving the text would write over a file that could not be read: keep the copy as
+            // it is and offer nothing.
+            m_recovery->disable();
+            return;
+        }
+        fileFormat = file.content.format;
+    }
+    const bool changed = !copy->path.isEmpty() && copy->loaded && stampOf(copy->path) != copy->loaded;
+    if (!m_recovery->ask(this, {copy->time, changed})) {
+        m_recovery->discard();
+        return;
+    }
+    // In as an unsaved change of the file the copy names; the copy on disk already holds it.
+    m_currentPath = copy->path;
+    m_format = copy->format.value_or(fileFormat.value_or(TextFormat()));
+    m_loaded = copy->loaded;
+    putText(copy->text);
+    m_text->document()->setModified(true);
+    m_label->setText(m_currentPath.isEmpty() ? kNewText : m_currentPath);
+    m_save->setVisible(!m_currentPath.isEmpty());
+}
+
+void SkrivaWindow::putText(const QString &text)
+{
+    m_putting = true;
+    setBoxText(m_text, text);
+    m_putting = false;
+    m_text->document()->setModified(false);
+}
+
+void SkrivaWindow::textChanged()
+{
+    // A load's text is the file's.
+    if (m_putting || isLoadingOrSaving())
+        return;
+    // Undone back to what the file holds, the text needs no copy.
+    if (m_text->document()->isModified())
+        m_recovery->changed();
+    else
+        m_recovery->discard();
 }
 
 void SkrivaWindow::newText()
@@ -139,7 +201,9 @@ void SkrivaWindow::newText()
     cancelLoad();
     m_currentPath.clear();
     m_format = TextFormat();
-    setBoxText(m_text, QString());
+    m_loaded.reset();
+    putText(QString());
+    m_recovery->discard();
     m_save->hide();
     m_label->setText(kNewText);
 }
@@ -190,6 +254,8 @@ void SkrivaWindow::closeEvent(QCloseEvent *event)
         return;
     }
     cancelLoad();
+    // Closing lets the unsaved text go, as it always did.
+    m_recovery->windowClosed();
     QWidget::closeEvent(event);
 }
 
@@ -226,12 +292,19 @@ void SkrivaWindow::loadDecided()
         m_progress->hide();
         // A file that is no text is refused whole: the text and its file stay as they were.
         // Otherwise there is no current file, so "spara" cannot write over one that was not read.
-        if (status != LoadResult::Status::NotText)
+        if (status != LoadResult::Status::NotText) {
             m_currentPath.clear();
+            m_loaded.reset();
+        }
         ui::showMessage(m_label, core::messages::failed);
         setBusy(false);
+        // An unsaved text stays in the box, perhaps without its file now: its copy says so.
+        if (m_text->document()->isModified())
+            m_recovery->changed();
         return;
     }
+    // The text in the box goes for the file's.
+    m_recovery->discard();
     m_format = m_load->format();
     m_text->setWordWrapMode(m_load->veryLongWord() ? QTextOption::WrapAnywhere
                                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -297,7 +370,9 @@ void SkrivaWindow::finishLoad()
     m_progress->hide();
     m_text->document()->setUndoRedoEnabled(true);
     m_text->document()->setModified(false);
+    m_recovery->discard();
     m_currentPath = m_loadPath;
+    m_loaded = stampOf(m_loadPath);
     m_label->setText(m_currentPath);
     m_save->show();
     setBusy(false);
@@ -349,6 +424,10 @@ void SkrivaWindow::saveEnded()
     if (written) {
         m_currentPath = m_savePath;
         m_format = *written;
+        m_loaded = stampOf(m_savePath);
+        // The box was read-only while it saved: what it holds is the file.
+        m_text->document()->setModified(false);
+        m_recovery->discard();
         m_label->setText(m_currentPath);
         m_save->show();
     } else {

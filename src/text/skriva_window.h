@@ -3,6 +3,7 @@
 #include "background_text.h"
 #include "document_text.h"
 #include "file_dialog.h"
+#include "recovery_keeper.h"
 #include "text_file.h"
 #include "ui/app_context.h"
 
@@ -26,16 +27,19 @@ namespace text {
 // a load shows its first screen at once and the rest as it comes, a save takes the text out in
 // slices. While either runs the box is read-only and "spara" and "spara som" do nothing. "ny",
 // "öppna" and closing cancel a load; closing during a save, and the program's end, wait for it.
+//
+// While the text is unsaved a recovery copy is kept, offered back at the next opening after a
+// crash.
 class SkrivaWindow : public QWidget
 {
     Q_OBJECT
 public:
     // dataRoot: the data folder, where a new file is the user's alone; elsewhere it gets the
-    // umask's default.
-    explicit SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot = {});
+    // umask's default. Without a recovery folder no copy is kept.
+    explicit SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot = {}, Recovery &&recovery = {});
     ~SkrivaWindow() override;
 
-    // The window with the desktop's file dialog.
+    // The window with the desktop's file dialog and the data folder's recovery copies.
     static SkrivaWindow *create(const ui::AppContext &context);
 
     // True while a file loads into the box or the box's text is being saved: whatever else
@@ -49,6 +53,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void offerRecovery();
+    void putText(const QString &text);
+    void textChanged();
     void newText();
     void openFile();
     void saveFile();
@@ -68,10 +75,13 @@ private:
     QString m_dataRoot;
     QString m_currentPath; // empty: "spara" asks for a name
     TextFormat m_format;   // of the text in the box
+    std::optional<FileStamp> m_loaded; // the current file's, when it was loaded or saved
+    bool m_putting = false;            // the text is being put in, not typed
     QPlainTextEdit *m_text;
     QPushButton *m_save;
     QLabel *m_label;
     QProgressBar *m_progress;
+    RecoveryKeeper *m_recovery;
 
     // A load: the worker, the file it reads, the text taken from it and not yet in the box.
     QPointer<BackgroundLoad> m_load;

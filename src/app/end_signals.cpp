@@ -1,0 +1,70 @@
+#include "end_signals.h"
+
+#include "text/recovery_keeper.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace app {
+namespace {
+#ifdef Q_OS_UNIX
+// The handler may only write to a descriptor; the event thread reads it and does the work.
+int signalPipe[2] = {-1, -1};
+
+// Should the event thread not come to it (stuck in a long step), the program still ends soon.
+constexpr unsigned kLastChanceSeconds = 2;
+
+extern "C" void onEndSignal(int sig)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    ::alarm(kLastChanceSeconds);
+    errno = saved;
+}
+#endif
+} // namespace
+
+void keepUnsavedTextsAtEnd(QGuiApplication &application)
+{
+#ifndef QT_NO_SESSIONMANAGER
+    // The session ends the program itself afterwards.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [](QSessionManager &) { text::RecoveryKeeper::keepAll(); });
+#endif
+#ifdef Q_OS_UNIX
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        qWarning("kovra: no signal handling; unsaved text is not kept when the program is ended");
+        return;
+    }
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        unsigned char byte = 0;
+        if (::read(signalPipe[0], &byte, 1) != 1)
+            return;
+        text::RecoveryKeeper::keepAll();
+        // End as the signal would have ended the program.
+        const int sig = byte;
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+#else
+    Q_UNUSED(application);
+#endif
+}
+
+} // namespace app

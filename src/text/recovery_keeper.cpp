@@ -1,0 +1,291 @@
+#include "recovery_keeper.h"
+
+#include "core/file_io.h"
+#include "document_text.h"
+#include "core/size_bounds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace text {
+namespace {
+
+constexpr int kTypingPauseMs = 2000;
+constexpr auto kPrivateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+// A copy holds at most a text the windows can load (at most one character a byte), three bytes
+// a character, and a short header.
+constexpr qint64 kMaxCopyBytes = 3 * core::maxTextFileBytes + (qint64(1) << 20);
+// The same lines as such a text, and the header's.
+constexpr qint64 kMaxCopyLines = core::maxTextLines + 100;
+
+class TimerDelay : public Delay
+{
+public:
+    TimerDelay()
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kTypingPauseMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (elapsed)
+                elapsed();
+        });
+    }
+    void restart() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+// One thread for every copy, so a large text is written without freezing its window.
+QThreadPool &writer()
+{
+    static auto *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+std::vector<RecoveryKeeper *> &liveKeepers()
+{
+    static std::vector<RecoveryKeeper *> keepers;
+    return keepers;
+}
+
+void report(const QString &what)
+{
+    qWarning().noquote() << QStringLiteral("kovra: %1; osparad text sparas inte").arg(what);
+}
+
+} // namespace
+
+std::unique_ptr<Delay> typingPause()
+{
+    return std::make_unique<TimerDelay>();
+}
+
+Recovery standardRecovery(const QString &folder)
+{
+    return {folder, typingPause(), std::make_unique<MessageBoxRestoreQuestion>()};
+}
+
+struct RecoveryKeeper::Shared
+{
+    QString folder;
+    QString path;
+    std::mutex mutex;                   // one write or delete of this copy at a time
+    std::atomic<quint64> generation{0}; // every newer request makes older writes void
+    std::atomic<bool> failed{false};    // reported once; no copies after it
+
+    // Writes the copy unless a newer request came since it was asked for (the call runs under
+    // the mutex).
+    void store(quint64 asked, const RecoveryCopy &copy, const TextSlices &text)
+    {
+        const auto stale = [this, asked] { return generation != asked; };
+        if (stale() || failed)
+            return;
+        if (!makeFolder()) {
+            fail(QStringLiteral("%1 är ingen mapp som går att skriva i").arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
+        if (!writeRecoveryCopy(path, copy, text, stale) && !stale())
+            fail(QStringLiteral("kan inte skriva %1").arg(QDir::toNativeSeparators(path)));
+    }
+
+    bool makeFolder() const
+    {
+        const QString dir = folder.endsWith(u'/') ? folder.chopped(1) : folder;
+        const QFileInfo info(dir);
+        // A link could lead the copies out of the data folder.
+        if (info.isSymLink())
+            return false;
+        if (info.exists())
+            return info.isDir();
+        return QDir().mkdir(dir, kPrivateFolder) && QFile::setPermissions(dir, kPrivateFolder);
+    }
+
+    void fail(const QString &what)
+    {
+        if (!failed.exchange(true))
+            report(what);
+    }
+};
+
+RecoveryKeeper::RecoveryKeeper(QObject *parent, Recovery &&recovery, QString window, const QTextDocument *document,
+                               Snapshot snapshot) :
+    QObject(parent),
+    m_window(std::move(window)),
+    m_snapshot(std::move(snapshot)),
+    m_delay(std::move(recovery.delay)),
+    m_question(std::move(recovery.question)),
+    m_document(document),
+    m_shared(std::make_shared<Shared>())
+{
+    if (!recovery.folder.isEmpty() && m_delay && m_question) {
+        m_shared->folder = recovery.folder;
+        m_path = QDir(recovery.folder).filePath(m_window + QStringLiteral(".kovra"));
+        m_shared->path = m_path;
+        m_delay->elapsed = [this] { write(); };
+    }
+    liveKeepers().push_back(this);
+}
+
+RecoveryKeeper::~RecoveryKeeper()
+{
+    auto &keepers = liveKeepers();
+    keepers.erase(std::remove(keepers.begin(), keepers.end(), this), keepers.end());
+    windowClosed();
+}
+
+void RecoveryKeeper::windowClosed()
+{
+    if (!m_kept)
+        discard();
+}
+
+std::optional<RecoveryCopy> RecoveryKeeper::leftOver() const
+{
+    if (!enabled())
+        return std::nullopt;
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    auto *self = const_cast<RecoveryKeeper *>(this);
+    if (info.isSymLink() || !info.isFile()) {
+        // Never followed nor written over: it is not a copy this program made.
+        report(QStringLiteral("%1 är ingen vanlig fil").arg(QDir::toNativeSeparators(m_path)));
+        self->disable();
+        return std::nullopt;
+    }
+    const auto bytes = core::readFile(m_path, kMaxCopyBytes);
+    if (!bytes || bytes->count('\n') >= kMaxCopyLines) {
+        report(QStringLiteral("kan inte läsa %1").arg(QDir::toNativeSeparators(m_path)));
+        self->disable();
+        return std::nullopt;
+    }
+    auto copy = parseRecoveryCopy(*bytes);
+    if (!copy)
+        qWarning().noquote() << QStringLiteral("kovra: %1 är ingen osparad text").arg(QDir::toNativeSeparators(m_path));
+    return copy;
+}
+
+bool RecoveryKeeper::ask(QWidget *window, const RestoreOffer &offer)
+{
+    return m_question->restore(window, offer);
+}
+
+void RecoveryKeeper::changed()
+{
+    dropTaking();
+    if (!enabled() || m_shared->failed)
+        return;
+    m_dirty = true;
+    m_kept = false;
+    m_delay->restart();
+}
+
+void RecoveryKeeper::discard()
+{
+    dropTaking();
+    m_dirty = false;
+    m_kept = false;
+    if (!enabled())
+        return;
+    m_delay->stop();
+    ++m_shared->generation;
+    const std::lock_guard lock(m_shared->mutex);
+    const QFileInfo info(m_path);
+    if (info.isFile() || info.isSymLink())
+        QFile::remove(m_path);
+}
+
+void RecoveryKeeper::disable()
+{
+    dropTaking();
+    if (m_delay)
+        m_delay->stop();
+    m_disabled = true;
+}
+
+void RecoveryKeeper::dropTaking()
+{
+    // What it took may no longer be the text.
+    delete m_taking.data();
+}
+
+RecoveryCopy RecoveryKeeper::record() const
+{
+    RecoveryCopy copy = m_snapshot();
+    copy.window = m_window;
+    copy.time = QDateTime::currentDateTimeUtc();
+    return copy;
+}
+
+void RecoveryKeeper::write()
+{
+    if (!enabled() || m_shared->failed || !m_document || m_taking)
+        return;
+    if (m_busy && m_busy()) {
+        m_delay->restart();
+        return;
+    }
+    m_dirty = false;
+    m_taking = new DocumentTextTaker(m_document.data(), this);
+    connect(m_taking, &DocumentTextTaker::finished, this,
+            [this, taker = m_taking.data(), copy = record()] {
+                const quint64 asked = ++m_shared->generation;
+                writer().start([shared = m_shared, asked, copy, text = taker->slices()] {
+                    const std::lock_guard lock(shared->mutex);
+                    shared->store(asked, copy, *text);
+                });
+                m_taking = nullptr;
+                taker->deleteLater();
+            });
+    m_taking->start();
+}
+
+void RecoveryKeeper::writeNow()
+{
+    if (!enabled() || m_shared->failed || !m_document || (m_busy && m_busy()))
+        return;
+    if (m_taking) {
+        // Consistent with the text: a change would have dropped it.
+        m_taking->finishNow();
+        return;
+    }
+    if (!m_dirty)
+        return;
+    m_delay->stop();
+    m_dirty = false;
+    DocumentTextTaker taker(m_document.data());
+    taker.start();
+    taker.finishNow();
+    const quint64 asked = ++m_shared->generation;
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->store(asked, record(), *taker.slices());
+}
+
+void RecoveryKeeper::keepAll()
+{
+    for (RecoveryKeeper *keeper : liveKeepers()) {
+        keeper->writeNow();
+        keeper->m_kept = true;
+    }
+    waitForWrites();
+}
+
+void RecoveryKeeper::waitForWrites()
+{
+    writer().waitForDone();
+}
+
+} // namespace text

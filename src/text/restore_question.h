@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace text {
+
+// What the window knows when it offers a recovery copy.
+struct RestoreOffer
+{
+    QDateTime time;           // when the copy was taken; invalid when unknown
+    bool fileChanged = false; // the editor's file changed on disk since it was loaded
+};
+
+// Asks whether to take back the text a recovery copy holds. Injected like the file dialog, so
+// tests answer from a script.
+class RestoreQuestion
+{
+public:
+    virtual ~RestoreQuestion() = default;
+    // True: put the text back. False: the copy is let go.
+    virtual bool restore(QWidget *window, const RestoreOffer &offer) = 0;
+};
+
+// The question's Swedish text.
+QString restoreQuestionText(const RestoreOffer &offer);
+
+// A message box titled "kovra" with "Ja" and "Nej"; Enter answers "Ja", Escape "Nej".
+class MessageBoxRestoreQuestion : public RestoreQuestion
+{
+public:
+    bool restore(QWidget *window, const RestoreOffer &offer) override;
+};
+
+} // namespace text
