@@ -23,12 +23,6 @@ constexpr int kMaxFiles = 16;
 // Far above what kMaxFiles names of a few hundred bytes each need.
 constexpr qint64 kMaxJournalBytes = 64 << 10;
 
-struct Entry
-{
-    QString target;
-    QString temporary; // empty: the target is removed
-};
-
 // One file of a change being made, absolute paths.
 struct Step
 {
@@ -103,16 +97,11 @@ bool syncFolders(const QStringList &folders)
 
 std::optional<QByteArray> journalBytes(const DataDirectory &data, const QList<Step> &steps)
 {
-    QByteArray bytes = kMagic + "\r\n" + QByteArray::number(steps.size()) + "\r\n";
-    for (const Step &s : steps) {
-        const auto target = cp1252::encode(QStringView(s.target).sliced(data.root().size()));
-        const auto temporary =
-            cp1252::encode(s.temporary.isEmpty() ? QStringView() : QStringView(s.temporary).sliced(data.root().size()));
-        if (!target || !temporary)
-            return std::nullopt;
-        bytes += *target + "\r\n" + *temporary + "\r\n";
-    }
-    return bytes;
+    QList<JournalEntry> entries;
+    for (const Step &s : steps)
+        entries.append({s.target.sliced(data.root().size()),
+                        s.temporary.isEmpty() ? QString() : s.temporary.sliced(data.root().size())});
+    return journalBytes(entries);
 }
 
 // The lines of a file whose every line ends with CR LF.
@@ -133,32 +122,12 @@ std::optional<QList<QByteArray>> lines(QByteArrayView bytes)
     return out;
 }
 
-std::optional<QList<Entry>> parseJournal(QByteArrayView bytes)
+// Whether every name is in the data folder's own folders, and each file that is there is a
+// plain file.
+bool canFollow(const DataDirectory &data, const QList<JournalEntry> &entries)
 {
-    const auto all = lines(bytes);
-    if (!all || all->size() < 2 || all->at(0) != kMagic)
-        return std::nullopt;
-    const QByteArray &countLine = all->at(1);
-    if (countLine.isEmpty() || countLine.size() > 2 ||
-        !std::all_of(countLine.begin(), countLine.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const int count = countLine.toInt();
-    if (count < 1 || count > kMaxFiles || all->size() != 2 + 2 * count)
-        return std::nullopt;
-    QList<Entry> entries;
-    for (int i = 0; i < count; ++i)
-        entries.append({cp1252::decode(all->at(2 + 2 * i)), cp1252::decode(all->at(3 + 2 * i))});
-    return entries;
-}
-
-// Whether every name is one the program writes, in its own folder, and each file that is there
-// is a plain file.
-bool canFollow(const DataDirectory &data, const QList<Entry> &entries)
-{
-    for (const Entry &e : entries) {
-        if (!isJournalTarget(e.target) || !inOwnFolder(data, e.target))
-            return false;
-        if (!e.temporary.isEmpty() && !isTemporaryOf(e.temporary, e.target))
+    for (const JournalEntry &e : entries) {
+        if (!inOwnFolder(data, e.target))
             return false;
         for (const QString &name : {e.target, e.temporary}) {
             if (!name.isEmpty() && isThere(data.file(name)) && !isPlainFile(data.file(name)))
@@ -168,10 +137,10 @@ bool canFollow(const DataDirectory &data, const QList<Entry> &entries)
     return true;
 }
 
-bool rollForward(const DataDirectory &data, const QList<Entry> &entries)
+bool rollForward(const DataDirectory &data, const QList<JournalEntry> &entries)
 {
     QList<Step> steps;
-    for (const Entry &e : entries) {
+    for (const JournalEntry &e : entries) {
         const QString target = data.file(e.target);
         steps.append({target, {}});
         if (e.temporary.isEmpty()) {
@@ -317,6 +286,41 @@ bool isJournalTarget(QStringView name)
             return false;
     }
     return true;
+}
+
+std::optional<QList<JournalEntry>> parseJournal(QByteArrayView bytes)
+{
+    const auto all = lines(bytes);
+    if (!all || all->size() < 2 || all->at(0) != kMagic)
+        return std::nullopt;
+    const QByteArray &countLine = all->at(1);
+    if (countLine.isEmpty() || countLine.size() > 2 ||
+        !std::all_of(countLine.begin(), countLine.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int count = countLine.toInt();
+    if (count < 1 || count > kMaxFiles || all->size() != 2 + 2 * count)
+        return std::nullopt;
+    QList<JournalEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        JournalEntry e{cp1252::decode(all->at(2 + 2 * i)), cp1252::decode(all->at(3 + 2 * i))};
+        if (!isJournalTarget(e.target) || (!e.temporary.isEmpty() && !isTemporaryOf(e.temporary, e.target)))
+            return std::nullopt;
+        entries.append(std::move(e));
+    }
+    return entries;
+}
+
+std::optional<QByteArray> journalBytes(const QList<JournalEntry> &entries)
+{
+    QByteArray bytes = kMagic + "\r\n" + QByteArray::number(entries.size()) + "\r\n";
+    for (const JournalEntry &e : entries) {
+        const auto target = cp1252::encode(e.target);
+        const auto temporary = cp1252::encode(e.temporary);
+        if (!target || !temporary)
+            return std::nullopt;
+        bytes += *target + "\r\n" + *temporary + "\r\n";
+    }
+    return bytes;
 }
 
 bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)

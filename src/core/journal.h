@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <utility>
 
 // Changes that span several files of the data folder (a word list with its answers and the
@@ -31,5 +32,19 @@ Replay replayJournal(const DataDirectory &data);
 // The files a journal may name, relative to the data folder: the program's fixed data files and
 // the word lists' files in glos/.
 bool isJournalTarget(QStringView name);
+
+// One file a journal names and the file holding its new content (NAME.XXXXXX beside it), both
+// relative to the data folder; no new content: the file is removed.
+struct JournalEntry
+{
+    QString target;
+    QString temporary;
+    friend bool operator==(const JournalEntry &, const JournalEntry &) = default;
+};
+// The entries of a journal file; nullopt when it does not parse or names a file isJournalTarget
+// refuses or a temporary of another pattern. Where the files are is checked by the replay.
+std::optional<QList<JournalEntry>> parseJournal(QByteArrayView bytes);
+// The file for these entries; nullopt when a name has no Windows-1252 form.
+std::optional<QByteArray> journalBytes(const QList<JournalEntry> &entries);
 
 } // namespace core
