@@ -2,6 +2,7 @@
 // reports its failure, the link stays a link and the file it leads to, outside the data
 // folder, is never written (nor created, when the link leads nowhere).
 
+#include "../text/scripted_file_dialog.h"
 #include "cards/high_score_table.h"
 #include "core/file_io.h"
 #include "core/messages.h"
@@ -9,11 +10,13 @@
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
 #include "test_app.h"
+#include "text/skriva_window.h"
 #include "text/text_file.h"
 #include "vocab/vocabulary_builder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +47,7 @@ class TestDataLinks : public QObject
 private Q_SLOTS:
     void linkInPlaceOfADataFile_data();
     void linkInPlaceOfADataFile();
+    void editorFollowsLinks();
 };
 
 void TestDataLinks::linkInPlaceOfADataFile_data()
@@ -119,6 +123,37 @@ void TestDataLinks::linkInPlaceOfADataFile()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
     }
+}
+
+// The editor's files are the user's own: opened and saved through a link, the file it leads to
+// changes and the link stays.
+void TestDataLinks::editorFollowsLinks()
+{
+    TestApp t;
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("brev.txt"));
+    QVERIFY(core::saveFile(target, "gammal\r\n"));
+    const QString link = t.data.textFolder() + QStringLiteral("brev.txt");
+    QVERIFY(QFile::link(target, link));
+
+    auto dialog = std::make_unique<ScriptedFileDialog>();
+    dialog->openAnswers = {link};
+    text::SkrivaWindow window(std::move(dialog), t.data.root());
+    control<QPushButton>(&window, "oppna")->click();
+    QTRY_VERIFY(!window.isLoadingOrSaving());
+    QCOMPARE(control<QLabel>(&window, "Label1")->text(), link);
+    auto *box = control<QPlainTextEdit>(&window, "text");
+    QCOMPARE(box->toPlainText(), QStringLiteral("gammal"));
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText(QStringLiteral(" och ny"));
+    control<QPushButton>(&window, "save")->click();
+    QTRY_VERIFY(!window.isLoadingOrSaving());
+    QCOMPARE(control<QLabel>(&window, "Label1")->text(), link);
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("gammal och ny\r\n"));
 }
 
 QTEST_MAIN(TestDataLinks)
