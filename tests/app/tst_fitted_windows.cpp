@@ -18,11 +18,6 @@ namespace {
 
 const QString kEllipsis(QChar(0x2026));
 
-void click(QWidget *window, const char *name)
-{
-    control<QAbstractButton>(window, name)->click();
-}
-
 // Pixels that differ from the background.
 int ink(const QImage &image, const QRect &area, const QColor &background)
 {

@@ -15,11 +15,6 @@ QWidget *focused()
     return QApplication::focusWidget();
 }
 
-QString caption(QWidget *w, const char *name)
-{
-    return ui::captionOf(control<QWidget>(w, name));
-}
-
 // Shows the window and waits until its first control has the keyboard.
 QWidget *showActive(TestApp &t, const QString &form)
 {

@@ -11,23 +11,6 @@
 
 namespace {
 
-void click(QWidget *w, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton);
-}
-
-void type(QWidget *w, const char *box, const QString &text)
-{
-    auto *edit = control<QLineEdit>(w, box);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
-QString caption(QWidget *w, const char *name)
-{
-    return ui::captionOf(w->findChild<QWidget *>(QString::fromLatin1(name)));
-}
-
 void ciggRow(const char *what, const char *pris, const char *dag, const char *dagar, const char *pengar)
 {
     QTest::addRow("%s", what) << QString::fromUtf8(pris) << QString::fromUtf8(dag) << QString::fromUtf8(dagar)
@@ -99,9 +82,9 @@ private Q_SLOTS:
         QFETCH(QString, pengar);
         TestApp t;
         QWidget *w = t.show(QStringLiteral("cigg"));
-        type(w, "txtpris", pris);
-        type(w, "txtdag", dag);
-        type(w, "txtdagar", dagar);
+        enter(w, "txtpris", pris);
+        enter(w, "txtdag", dag);
+        enter(w, "txtdagar", dagar);
         click(w, "go");
         QCOMPARE(caption(w, "pengar"), pengar);
         QCOMPARE(calc::cigaretteCostText(pris, dag, dagar), pengar);
@@ -137,9 +120,9 @@ private Q_SLOTS:
         QFETCH(QString, utr1);
         TestApp t;
         QWidget *w = t.show(QStringLiteral("ypk"));
-        type(w, "procent", procent);
-        type(w, "mangd", mangd);
-        type(w, "pris", pris);
+        enter(w, "procent", procent);
+        enter(w, "mangd", mangd);
+        enter(w, "pris", pris);
         click(w, "Command1");
         QCOMPARE(caption(w, "utr2"), utr2);
         QCOMPARE(caption(w, "utr1"), utr1);
@@ -323,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(cigg && cigg->isVisible());
 
         // Changed texts do not survive closing.
-        type(cigg, "txtpris", QStringLiteral("99"));
+        enter(cigg, "txtpris", QStringLiteral("99"));
         log.events.clear();
         click(cigg, "exit");
         QCOMPARE(log.events, (QStringList{"-cigg", "+rakna"}));

@@ -21,22 +21,9 @@ void pushCard(ScriptedRandom &random, int suit, int rank)
     random.push((rank - 1 + 0.5) / 13);
 }
 
-QString caption(QWidget *w, const char *name)
-{
-    QWidget *c = w->findChild<QWidget *>(QString::fromLatin1(name));
-    return c ? ui::captionOf(c) : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
 bool shown(QWidget *w, const char *name)
 {
     return w->findChild<QWidget *>(QString::fromLatin1(name))->isVisible();
-}
-
-void click(QWidget *w, const char *name)
-{
-    auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 QStringList listItems(QWidget *w)

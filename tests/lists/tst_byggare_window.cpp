@@ -21,23 +21,9 @@ QByteArray fileOf(const QList<QByteArray> &entries)
     return bytes;
 }
 
-QStringList rows(QWidget *w, const char *list)
-{
-    QStringList texts;
-    auto *box = control<QListWidget>(w, list);
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->item(i)->text();
-    return texts;
-}
-
 QString info(QWidget *w)
 {
     return control<QLabel>(w, "info")->text();
-}
-
-void click(QWidget *w, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton);
 }
 
 void select(QWidget *w, const char *list, int row)

@@ -29,9 +29,3 @@ QByteArray TestApp::read(const QString &name, bool *ok) const
         *ok = opened;
     return opened ? f.readAll() : QByteArray();
 }
-
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}

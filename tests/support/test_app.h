@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui.h"
 #include "scripted_random.h"
 #include "ui/app_context.h"
 
@@ -37,13 +38,3 @@ public:
     ScriptedRandom random;
     ui::AppContext context;
 };
-
-// Types the text into the widget as key presses; unlike QTest::keyClicks it takes any
-// character (å, ä, ö, €).
-void typeText(QWidget *widget, const QString &text);
-
-// The child of a window by objectName and class; fails the test when missing.
-template <typename T> T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QString::fromLatin1(name));
-}

@@ -19,33 +19,9 @@ const QColor kBlack(0, 0, 0);
 const QColor kDarkGreen(0, 0x40, 0);
 const QColor kDarkRed(0x80, 0, 0);
 
-void click(QWidget *w, const char *name)
-{
-    auto *b = control<QPushButton>(w, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-QString caption(QWidget *w, const char *name)
-{
-    return ui::captionOf(control<QWidget>(w, name));
-}
 bool visible(QWidget *w, const char *name)
 {
     return control<QWidget>(w, name)->isVisible();
-}
-QStringList rows(QWidget *w, const char *name)
-{
-    QStringList texts;
-    auto *list = control<QListWidget>(w, name);
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-void enter(QWidget *w, const char *box, const QString &text)
-{
-    auto *edit = control<QLineEdit>(w, box);
-    edit->clear();
-    typeText(edit, text);
 }
 void answer(QWidget *w, const QString &text)
 {
