@@ -255,6 +255,33 @@ Pieces encodeSlices(const SliceSource &slice, const Plan &plan, const core::Piec
     return result;
 }
 
+// Counts a file's bytes and line ends (as lineEnds() does) as it is written, piece by piece.
+class OpenableBound
+{
+public:
+    // False once the file would be larger than a text file that opens.
+    bool add(QByteArrayView piece)
+    {
+        m_bytes += piece.size();
+        const char *data = piece.data();
+        // Every CR ends a line, and so does every LF that does not follow a CR.
+        m_ends += std::count(data, data + piece.size(), '\r');
+        const char *end = data + piece.size();
+        for (const char *lf = data; (lf = static_cast<const char *>(std::memchr(lf, '\n', end - lf))); ++lf) {
+            if (!(lf == data ? m_lastWasCr : lf[-1] == '\r'))
+                ++m_ends;
+        }
+        if (!piece.isEmpty())
+            m_lastWasCr = piece.back() == '\r';
+        return m_bytes <= core::maxTextFileBytes && m_ends < core::maxTextLines;
+    }
+
+private:
+    qint64 m_bytes = 0;
+    qint64 m_ends = 0;
+    bool m_lastWasCr = false;
+};
+
 SliceSource oneSlice(QStringView text)
 {
     return [text](qsizetype i) { return i == 0 ? std::optional<QStringView>(text) : std::nullopt; };
@@ -485,10 +512,13 @@ std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource 
     return writeText(emptyText, format, [&](const Plan &plan) {
         Pieces pieces{Pieces::WriteFailed};
         const bool saved = core::saveFileInPieces(path, [&](const core::PieceWriter &write) {
+            // A text the loader would refuse is not written, so whatever is saved opens again.
+            OpenableBound bound;
+            const core::PieceWriter bounded = [&](QByteArrayView piece) { return bound.add(piece) && write(piece); };
             if (wrap) {
-                pieces = encodeSlices(slice, plan, [&](QByteArrayView piece) { return wrap(piece, write); });
+                pieces = encodeSlices(slice, plan, [&](QByteArrayView piece) { return wrap(piece, bounded); });
             } else {
-                pieces = encodeSlices(slice, plan, write);
+                pieces = encodeSlices(slice, plan, bounded);
             }
             return pieces.outcome == Pieces::Done;
         }, newFileMode, links);

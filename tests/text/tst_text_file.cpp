@@ -1,5 +1,6 @@
 #include "core/cp1252.h"
 #include "core/file_io.h"
+#include "core/size_bounds.h"
 #include "text/text_file.h"
 #include "write_fault.h"
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void failedWriteKeepsOldFile();
     void veryLongWordOnTheBytes_data();
     void veryLongWordOnTheBytes();
+    void savedTextOpensAgain_data();
+    void savedTextOpensAgain();
 };
 
 // Load: the text and the remembered format. Saving that text unchanged: `saved`, which is the
@@ -523,4 +526,39 @@ void TestTextFile::veryLongWordOnTheBytes()
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)
+// A save never writes a file that the loader would refuse: at the line bound the text is
+// saved and opens again; one line more is not written, and the old file stays.
+void TestTextFile::savedTextOpensAgain_data()
+{
+    QTest::addColumn<int>("lineEnd");
+    QTest::addColumn<qint64>("breaks");
+    QTest::addColumn<bool>("saved");
+    const qint64 fit = core::maxTextLines - 2; // the final line end makes one more
+    for (const auto &[name, end] : {std::pair{"CR LF", LineEnd::CrLf}, {"LF", LineEnd::Lf}, {"CR", LineEnd::Cr}}) {
+        QTest::addRow("%s, last line that opens", name) << int(end) << fit << true;
+        QTest::addRow("%s, one line more", name) << int(end) << fit + 1 << false;
+    }
+}
+
+void TestTextFile::savedTextOpensAgain()
+{
+    QFETCH(int, lineEnd);
+    QFETCH(qint64, breaks);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(text::saveTextFile(file, u"old", TextFormat()));
+    const QByteArray old = readBack(file);
+    TextFormat format;
+    format.lineEnd = LineEnd(lineEnd);
+    const QString text = QString(breaks, u'\n') + u'x';
+    QCOMPARE(bool(text::saveTextFile(file, text, format)), saved);
+    if (saved) {
+        QCOMPARE(text::loadTextFile(file).status, text::LoadResult::Status::Loaded);
+    } else {
+        QCOMPARE(readBack(file), old);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
 #include "tst_text_file.moc"
