@@ -325,8 +325,10 @@ std::optional<QByteArray> journalBytes(const QList<JournalEntry> &entries)
 
 bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)
 {
-    if (files.isEmpty() || files.size() > kMaxFiles)
-        return files.isEmpty();
+    if (files.isEmpty())
+        return true;
+    if (files.size() > kMaxFiles) // more than a journal may name
+        return false;
     // A change left by a crash or a failed put-back is finished first, so this one starts from
     // whole files.
     if (isThere(data.journalFile())) {
