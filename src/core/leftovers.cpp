@@ -26,7 +26,10 @@ bool isDataFileTemporary(const QString &folderPrefix, const QString &name)
     if (name.size() <= 7 || name[name.size() - 7] != u'.' || !hasRandomSuffix(name, name.size() - 6))
         return false;
     const QString target = folderPrefix + name.chopped(7);
-    return isJournalTarget(target) || target == QStringLiteral("journal.kovra");
+    // The recovery copies of the notes and the editor, in osparat/.
+    static const QStringList recoveryCopies = {QStringLiteral("osparat/notepad.kovra"),
+                                               QStringLiteral("osparat/skriva.kovra")};
+    return isJournalTarget(target) || target == QStringLiteral("journal.kovra") || recoveryCopies.contains(target);
 }
 
 int removeIn(const QString &folder, const QString &prefix)
@@ -50,7 +53,8 @@ int removeIn(const QString &folder, const QString &prefix)
 
 int removeStaleTemporaries(const DataDirectory &data)
 {
-    int removed = removeIn(data.root(), QString()) + removeIn(data.file(QStringLiteral("glos")), QStringLiteral("glos/"));
+    int removed = removeIn(data.root(), QString()) + removeIn(data.file(QStringLiteral("glos")), QStringLiteral("glos/")) +
+                  removeIn(data.recoveryFolder().chopped(1), QStringLiteral("osparat/"));
 
     const QFileInfo folder(data.root().chopped(1));
     const QString stem = folder.fileName() + QStringLiteral(".new-");

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void killedSaveThenStart_data();
     void killedSaveThenStart();
     void linksAreLeftAlone();
+    void recoveryCopyTemporaries();
 };
 
 void TestStaleTemporaries::killedSaveThenStart_data()
@@ -148,6 +149,24 @@ void TestStaleTemporaries::linksAreLeftAlone()
     QVERIFY(QFileInfo(t.path(QStringLiteral("notes.txt.abcdef"))).isSymLink());
     QVERIFY(QFileInfo(t.temp.filePath(QStringLiteral("kovra.new-abcdef"))).isSymLink());
     QVERIFY(QFile::exists(target));
+}
+
+// A recovery copy's write that was cut off leaves its temporary in osparat/: it goes, while the
+// copies themselves, which the next opening offers back, stay.
+void TestStaleTemporaries::recoveryCopyTemporaries()
+{
+    TestApp t;
+    const QStringList stay = {QStringLiteral("osparat/notepad.kovra"), QStringLiteral("osparat/skriva.kovra"),
+                              QStringLiteral("osparat/brev.kovra.abcdef"), QStringLiteral("osparat/notepad.kovra.abc")};
+    const QStringList go = {QStringLiteral("osparat/notepad.kovra.Ab12cd"), QStringLiteral("osparat/skriva.kovra.xyz789")};
+    QVERIFY(QDir().mkpath(t.path(QStringLiteral("osparat"))));
+    for (const QString &name : stay + go)
+        QVERIFY(core::saveFile(t.path(name), "x"));
+    QVERIFY(app::launch(t.context));
+    for (const QString &name : stay)
+        QVERIFY2(QFile::exists(t.path(name)), qPrintable(name));
+    for (const QString &name : go)
+        QVERIFY2(!QFile::exists(t.path(name)), qPrintable(name));
 }
 
 QTEST_MAIN(TestStaleTemporaries)
