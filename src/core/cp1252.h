@@ -4,9 +4,11 @@
 #include <QString>
 #include <optional>
 
-// Windows-1252 through Qt's converter. On Debian's Qt (built with ICU) the five unassigned bytes
-// (0x81 0x8D 0x8F 0x90 0x9D) come back as the C1 controls of the same value, so every byte value
-// survives a decode and encode.
+// Windows-1252. Encoding goes through Qt's converter. On Debian's Qt (built with ICU) the five
+// unassigned bytes (0x81 0x8D 0x8F 0x90 0x9D) are the C1 controls of the same value, so every
+// byte value survives a decode and encode. Decoding, which every window that reads a file does,
+// is a table of the same mapping: Qt's converter opens ICU's converter tables, about 1 MB of
+// memory for the life of the program.
 namespace core::cp1252 {
 
 QString decode(QByteArrayView bytes);

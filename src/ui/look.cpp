@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -17,6 +18,7 @@
 
 namespace ui {
 namespace {
+constexpr int kPixmapCacheKiB = 128;
 
 QPalette::ColorRole backgroundRole(const QWidget *w)
 {
@@ -115,6 +117,10 @@ void setFont(QWidget *widget, QStringView name, double points, bool bold)
 void applyStyle(QApplication &application)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The style keeps a drawn copy of each button face, one per size, colour and state, in the
+    // pixmap cache (10 MB by default): for windows painted mostly once that is memory held for
+    // nothing. A small cache still serves the faces being repainted.
+    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
     QApplication::setFont(font(u"MS Sans Serif", 8.25));
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -126,6 +127,10 @@ void TestRecordFile::cp1252AllBytes()
     const QString decoded = cp1252::decode(bytes);
     QCOMPARE(decoded.size(), 256);
     QCOMPARE(QSet<QChar>(decoded.begin(), decoded.end()).size(), 256);
+    // The same characters as Qt's own converter, also in a longer text.
+    QCOMPARE(decoded, QStringDecoder(cp1252::kName).decode(bytes));
+    const QByteArray text = bytes.repeated(3) + "sista raden\r\n";
+    QCOMPARE(cp1252::decode(text), QStringDecoder(cp1252::kName).decode(text));
     QCOMPARE(cp1252::encode(decoded), bytes);
     QVERIFY(cp1252::canEncode(decoded));
     for (int b = 0; b < 256; ++b)
