@@ -41,7 +41,8 @@ void keepUnsavedTextsAtEnd(QGuiApplication &application)
                      [](QSessionManager &) { text::RecoveryKeeper::keepAll(); });
 #endif
 #ifdef Q_OS_UNIX
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+    // Non-blocking, so a burst of signals can never stall the handler on a full pipe.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
         qWarning("kovra: no signal handling; unsaved text is not kept when the program is ended");
         return;
     }
