@@ -43,13 +43,4 @@ bool saveFiles(const core::DataDirectory &data, const QList<std::pair<QString, Q
     return core::saveTogether(data, files);
 }
 
-bool saveWordList(const core::DataDirectory &data, const QString &name, const WordList &list)
-{
-    const auto words = list.wordsBytes();
-    const auto answers = list.answersBytes();
-    if (!words || !answers)
-        return false;
-    return saveFiles(data, {{wordsPath(data, name), *words}, {answersPath(data, name), *answers}});
-}
-
 } // namespace vocab

@@ -25,7 +25,4 @@ std::optional<WordList> loadWordList(const core::DataDirectory &data, const QStr
 // write and after a crash alike. Nothing is written when an existing file cannot be read first.
 bool saveFiles(const core::DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files);
 
-// Both files of the list, words file first.
-bool saveWordList(const core::DataDirectory &data, const QString &name, const WordList &list);
-
 } // namespace vocab
