@@ -12,7 +12,8 @@
 // - the peak resident memory of one 20 MB open, floor and editor each in a fresh process.
 //
 // Sizes 1, 5, 20 and 50 MB, Windows-1252 and UTF-8; each measured `runs` times (median).
-// Usage: bench_text [runs] [largest MB]
+// Usage: bench_text [runs] [largest MB] [save]; with "save" each size is opened once and only
+// the saves are measured.
 
 #include "core/cp1252.h"
 #include "text/background_text.h"
@@ -338,6 +339,7 @@ int main(int argc, char **argv)
         return peakChild(args[2], args[3], args[4].toInt());
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 3;
     const int largest = args.size() > 2 ? args[2].toInt() : 50;
+    const bool savesOnly = args.size() > 3 && args[3] == u"save";
 
     QTemporaryDir dir;
     Editor e;
@@ -362,18 +364,22 @@ int main(int argc, char **argv)
             std::vector<double> oF, oT, oS, oG, sF, sY, sT, sG, dF, dT;
             for (int r = 0; r < runs; ++r) {
                 // Floors and the editor alternate, so drift hits both alike.
-                oF.push_back(openFloor(e, path, flavour));
-                const OpenSample o = openEditor(e, path);
-                oT.push_back(o.total);
-                oS.push_back(o.firstScreen);
-                oG.push_back(o.longestGap);
+                if (!savesOnly || r == 0) {
+                    oF.push_back(openFloor(e, path, flavour));
+                    const OpenSample o = openEditor(e, path);
+                    oT.push_back(o.total);
+                    oS.push_back(o.firstScreen);
+                    oG.push_back(o.longestGap);
+                }
                 sF.push_back(saveFloor(text, flavour, floorOut, false));
                 sY.push_back(saveFloor(text, flavour, floorOut, true));
                 const OpenSample s = saveEditor(e);
                 sT.push_back(s.total);
                 sG.push_back(s.longestGap);
-                dF.push_back(bareDecode(bytes, flavour));
-                dT.push_back(ownPart(path));
+                if (!savesOnly) {
+                    dF.push_back(bareDecode(bytes, flavour));
+                    dT.push_back(ownPart(path));
+                }
             }
             QFile saved(path);
             saved.open(QIODevice::ReadOnly);
@@ -391,7 +397,7 @@ int main(int argc, char **argv)
         }
     }
     // Peak memory of one 20 MB open, each in a fresh process.
-    if (largest >= 20) {
+    if (largest >= 20 && !savesOnly) {
         const QString path = dir.filePath(QStringLiteral("sample-20-0.txt"));
         const qint64 floorPeak = peakOf(QStringLiteral("floor"), path, Windows1252);
         const qint64 editorPeak = peakOf(QStringLiteral("editor"), path, Windows1252);

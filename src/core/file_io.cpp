@@ -23,6 +23,25 @@ std::function<bool(const QString &)> &writeFault()
     static std::function<bool(const QString &)> fault;
     return fault;
 }
+
+// A large file is handed to the disk as it is written rather than all in the final sync, so the
+// disk works while the rest is made: the sync before the rename then waits for the tail alone.
+constexpr qint64 kWriteBackBytes = 4 << 20;
+
+// Starts writing out what lies in [from, to) of the file without waiting for it; the sync
+// before the rename still decides whether the data is on disk.
+void startWriteBack(QFileDevice &file, qint64 from, qint64 to)
+{
+#ifdef Q_OS_LINUX
+    const int fd = file.handle();
+    if (fd >= 0)
+        ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
 } // namespace
 
 std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes, Links links)
@@ -66,12 +85,20 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const bool fault = writeFault() && writeFault()(path);
-    const PieceWriter write = [&file, fault](QByteArrayView piece) {
+    qint64 written = 0, handedOn = 0;
+    const PieceWriter write = [&file, fault, &written, &handedOn](QByteArrayView piece) {
         if (fault) {
             file.write(piece.data(), piece.size() / 2);
             return false;
         }
-        return writeAll(file, piece);
+        if (!writeAll(file, piece))
+            return false;
+        written += piece.size();
+        if (written - handedOn >= kWriteBackBytes) {
+            startWriteBack(file, handedOn, written);
+            handedOn = written;
+        }
+        return true;
     };
     if (!produce(write) || fault || !syncData(file)) {
         file.cancelWriting();
