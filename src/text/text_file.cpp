@@ -5,11 +5,16 @@
 #include "core/size_bounds.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
+#include <QWaitCondition>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <vector>
 
 namespace text {
 namespace {
@@ -200,19 +205,23 @@ struct Pieces
     qsizetype bytes = 0; // handed to the writer
 };
 
-// Encodes the text slice by slice, each in pieces, and hands each piece to `write`.
-Pieces encodeSlices(const SliceSource &slice, const Plan &plan, const core::PieceWriter &write)
+// Takes `size` encoded bytes from the front of `buffer`; it may keep the buffer and leave
+// another (or an empty one) in its place. False stops the encoding.
+using BufferSink = std::function<bool(QByteArray &buffer, qsizetype size)>;
+
+// Encodes the text slice by slice, each in pieces, and hands each piece to `put`.
+Pieces encodeSlices(const SliceSource &slice, const Plan &plan, const BufferSink &put)
 {
     Pieces result;
-    const auto put = [&](const char *begin, const char *end) {
-        if (end == begin)
+    QByteArray buffer;
+    const auto hand = [&](qsizetype size) {
+        if (size == 0)
             return true;
-        if (!write(QByteArrayView(begin, end - begin)))
+        if (!put(buffer, size))
             return false;
-        result.bytes += end - begin;
+        result.bytes += size;
         return true;
     };
-    QByteArray buffer;
     bool first = true;
     for (qsizetype i = 0;; ++i) {
         const std::optional<QStringView> text = slice(i);
@@ -239,18 +248,22 @@ Pieces encodeSlices(const SliceSource &slice, const Plan &plan, const core::Piec
                 return result;
             }
             at += n;
-            if (!put(begin, dst)) {
+            if (!hand(dst - begin)) {
                 result.outcome = Pieces::WriteFailed;
                 return result;
             }
         }
     }
-    QByteArray tail;
-    if (first && plan.byteOrderMark)
-        tail.append(kBom, 3);
+    if (buffer.size() < roomFor(0))
+        buffer.resize(roomFor(0));
+    char *dst = buffer.data();
+    if (first && plan.byteOrderMark) {
+        std::memcpy(dst, kBom, 3);
+        dst += 3;
+    }
     if (plan.finalLineEnd)
-        tail.append(plan.lineEnd.data(), plan.lineEnd.size());
-    if (!put(tail.constData(), tail.constData() + tail.size()))
+        putBytes(dst, plan.lineEnd);
+    if (!hand(dst - buffer.data()))
         result.outcome = Pieces::WriteFailed;
     return result;
 }
@@ -281,6 +294,88 @@ private:
     qint64 m_ends = 0;
     bool m_lastWasCr = false;
 };
+
+Pieces encodeSlices(const SliceSource &slice, const Plan &plan, const core::PieceWriter &write)
+{
+    return encodeSlices(slice, plan, [&write](QByteArray &buffer, qsizetype size) {
+        return write(QByteArrayView(buffer.constData(), size));
+    });
+}
+
+// Encoding and writing take about as long each for a large text, so a helper thread encodes
+// while this one writes; a few pieces wait between them at most. The pieces reach `write` in
+// the same order and the same cuts as encodeSlices gives them.
+Pieces encodeWhileWriting(const SliceSource &slice, const Plan &plan, const core::PieceWriter &write)
+{
+    constexpr size_t kWaiting = 4;
+    struct Queued
+    {
+        QByteArray buffer;
+        qsizetype size;
+    };
+    QMutex mutex;
+    QWaitCondition changed;
+    std::deque<Queued> full;
+    std::vector<QByteArray> spare;
+    bool encodingEnded = false;
+    bool writeFailed = false;
+    Pieces encoded;
+    QThread *encoder = QThread::create([&] {
+        encoded = encodeSlices(slice, plan, [&](QByteArray &buffer, qsizetype size) {
+            QMutexLocker lock(&mutex);
+            while (full.size() >= kWaiting && !writeFailed)
+                changed.wait(&mutex);
+            if (writeFailed)
+                return false;
+            full.push_back({std::move(buffer), size});
+            buffer = QByteArray();
+            if (!spare.empty()) {
+                buffer = std::move(spare.back());
+                spare.pop_back();
+            }
+            changed.wakeAll();
+            return true;
+        });
+        QMutexLocker lock(&mutex);
+        encodingEnded = true;
+        changed.wakeAll();
+    });
+    encoder->start();
+    QMutexLocker lock(&mutex);
+    for (;;) {
+        while (full.empty() && !encodingEnded)
+            changed.wait(&mutex);
+        if (full.empty())
+            break;
+        Queued piece = std::move(full.front());
+        full.pop_front();
+        changed.wakeAll();
+        lock.unlock();
+        const bool ok = write(QByteArrayView(piece.buffer.constData(), piece.size));
+        lock.relock();
+        spare.push_back(std::move(piece.buffer));
+        if (!ok) {
+            writeFailed = true;
+            changed.wakeAll();
+            break;
+        }
+    }
+    lock.unlock();
+    encoder->wait();
+    delete encoder;
+    if (writeFailed)
+        encoded.outcome = Pieces::WriteFailed;
+    return encoded;
+}
+
+// A text of more than one piece is encoded while it is written.
+Pieces encodeAndWrite(const SliceSource &slice, const Plan &plan, const core::PieceWriter &write)
+{
+    const std::optional<QStringView> first = slice(0);
+    if (first && first->size() > kPiece)
+        return encodeWhileWriting(slice, plan, write);
+    return encodeSlices(slice, plan, write);
+}
 
 SliceSource oneSlice(QStringView text)
 {
@@ -516,9 +611,9 @@ std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource 
             OpenableBound bound;
             const core::PieceWriter bounded = [&](QByteArrayView piece) { return bound.add(piece) && write(piece); };
             if (wrap) {
-                pieces = encodeSlices(slice, plan, [&](QByteArrayView piece) { return wrap(piece, bounded); });
+                pieces = encodeAndWrite(slice, plan, [&](QByteArrayView piece) { return wrap(piece, bounded); });
             } else {
-                pieces = encodeSlices(slice, plan, bounded);
+                pieces = encodeAndWrite(slice, plan, bounded);
             }
             return pieces.outcome == Pieces::Done;
         }, newFileMode, links);

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void longTexts_data();
     void longTexts();
     void failedWriteKeepsOldFile();
+    void laterWriteFails_data();
+    void laterWriteFails();
     void veryLongWordOnTheBytes_data();
     void veryLongWordOnTheBytes();
     void savedTextOpensAgain_data();
@@ -487,6 +489,49 @@ void TestTextFile::failedWriteKeepsOldFile()
     QCOMPARE(tries, 2);
     QCOMPARE(readBack(file), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
+// A long text is encoded while its first pieces are written: a write that fails further in stops
+// the save there, whether the text is still being encoded or already all encoded, and leaves the
+// old file and nothing else.
+void TestTextFile::laterWriteFails_data()
+{
+    QTest::addColumn<int>("failingPiece");
+    QTest::addRow("the first") << 0;
+    QTest::addRow("one in the middle") << 3;
+    QTest::addRow("the last") << 11;
+    QTest::addRow("the final line end") << 12;
+}
+
+void TestTextFile::laterWriteFails()
+{
+    QFETCH(int, failingPiece);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(text::saveTextFile(file, u"old", TextFormat()));
+    // Twelve pieces of text and the final line end, in three slices.
+    const QString slice(4 * 256 * 1024, u'\u00E5');
+    int calls = 0;
+    const auto written = text::saveTextSlices(
+        file, [&slice](qsizetype i) { return i < 3 ? std::optional<QStringView>(slice) : std::nullopt; }, false,
+        TextFormat(), [&](QByteArrayView piece, const core::PieceWriter &write) {
+            return calls++ != failingPiece && write(piece);
+        });
+    QVERIFY(!written);
+    QCOMPARE(calls, failingPiece + 1);
+    QCOMPARE(readBack(file), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.txt")});
+
+    // Written whole, the same pieces give the text's bytes.
+    calls = 0;
+    QVERIFY(text::saveTextSlices(
+        file, [&slice](qsizetype i) { return i < 3 ? std::optional<QStringView>(slice) : std::nullopt; }, false,
+        TextFormat(), [&](QByteArrayView piece, const core::PieceWriter &write) {
+            ++calls;
+            return write(piece);
+        }));
+    QCOMPARE(calls, 13);
+    QVERIFY(readBack(file) == QByteArray(3 * 4 * 256 * 1024, '\xe5') + "\r\n");
 }
 
 // The long-word decision made on a file's bytes is the one made on its decoded text, at the
