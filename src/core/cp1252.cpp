@@ -6,8 +6,9 @@
 
 namespace core::cp1252 {
 namespace {
-// What each byte stands for: 0x80..0x9F as Windows-1252 has them, the rest as in Latin-1. A whole
-// table, looked up without a branch, decodes as fast as Qt's converter or a little faster.
+// What each byte stands for: 0x80..0x9F as Windows-1252 has them, the rest as in Latin-1.
+// Our own table, not QStringDecoder: Qt's converter keeps ICU's tables resident (1.1 MB of the
+// twelve-window memory benchmark), and the table decodes as fast (20 MB: 36-40 ms vs 40-41 ms).
 constexpr std::array<char16_t, 256> kCharacters = [] {
     constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
