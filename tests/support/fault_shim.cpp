@@ -289,24 +289,10 @@ template <typename Call> ssize_t wrapWrite(const char *function, int fd, size_t 
     return r;
 }
 
-template <typename Call> int wrapFdCall(Kind kind, const char *function, int fd, Call call)
+// An open, sync, rename or link the decision picked fails, or the call is made (and the process
+// killed after it, for killafter), keeping the call's errno.
+template <typename Call> int failOrCall(const Decision &d, Call call)
 {
-    char path[kPathLen];
-    if (!isTracked(fd, path))
-        return call();
-    const Decision d = decide(kind, function, path);
-    if (d.act && config.action != ActKillAfter)
-        return failWith();
-    const int r = call();
-    killAfter(d);
-    return r;
-}
-
-template <typename Call> int wrapPathCall(Kind kind, const char *function, int dirfd, const char *path, Call call)
-{
-    char abs[kPathLen];
-    absolute(dirfd, path, abs, false);
-    const Decision d = decide(kind, function, abs);
     if (d.act && config.action != ActKillAfter)
         return failWith();
     const int r = call();
@@ -314,6 +300,21 @@ template <typename Call> int wrapPathCall(Kind kind, const char *function, int d
     killAfter(d);
     errno = saved;
     return r;
+}
+
+template <typename Call> int wrapFdCall(Kind kind, const char *function, int fd, Call call)
+{
+    char path[kPathLen];
+    if (!isTracked(fd, path))
+        return call();
+    return failOrCall(decide(kind, function, path), call);
+}
+
+template <typename Call> int wrapPathCall(Kind kind, const char *function, int dirfd, const char *path, Call call)
+{
+    char abs[kPathLen];
+    absolute(dirfd, path, abs, false);
+    return failOrCall(decide(kind, function, abs), call);
 }
 
 // A rename or link counts once, on its new name (or on its old one when only that matches).
@@ -333,14 +334,7 @@ int wrapTwoPaths(Kind kind, const char *function, int olddirfd, const char *oldp
     readConfig();
     const bool newMatches = matches(newAbs);
     pthread_mutex_unlock(&lock);
-    const Decision d = decide(kind, function, newMatches ? newAbs : oldAbs);
-    if (d.act && config.action != ActKillAfter)
-        return failWith();
-    const int r = call();
-    const int saved = errno;
-    killAfter(d);
-    errno = saved;
-    return r;
+    return failOrCall(decide(kind, function, newMatches ? newAbs : oldAbs), call);
 }
 
 } // namespace
