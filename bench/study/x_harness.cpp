@@ -1,7 +1,7 @@
 // A study tool, never part of the program: times an editor as a whole process on an X display,
 // as a user sees it. It starts the command, finds its window by _NET_WM_PID, and watches the
 // window's pixels: "first" is when text shows (dark pixels well above what the same program
-// shows for an empty file), then it presses Ctrl+End until the window shows the file's last
+// shows for an empty file), then it presses Ctrl+End (every 20 ms) until the window shows the file's last
 // screen (the test files end in blank lines, so the dark pixels fall back to the empty-file
 // count), "end". Then it reads the process's peak resident memory and ends it.
 //
@@ -74,6 +74,8 @@ Window findWindow(Display *d, Window w, long pid, int &bestArea)
     return found;
 }
 
+// Dark pixels of a window that is painted; -1 while it is not (a window just mapped reads as
+// black until its program paints it, which would look like a screen full of text).
 long darkPixels(Display *d, Window w)
 {
     XWindowAttributes a;
@@ -82,15 +84,16 @@ long darkPixels(Display *d, Window w)
     XImage *image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (!image)
         return -1;
-    long dark = 0;
+    long dark = 0, light = 0;
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             const int luma = (((p >> 16) & 255) * 3 + ((p >> 8) & 255) * 6 + (p & 255)) / 10;
             dark += luma < 110;
+            light += luma > 200;
         }
     XDestroyImage(image);
-    return dark;
+    return light * 2 > long(a.width) * a.height ? dark : -1;
 }
 
 long peakKib(pid_t pid)
@@ -106,6 +109,10 @@ pid_t start(const std::vector<std::string> &command, const std::string &file)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (FILE *null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), STDOUT_FILENO);
+            dup2(fileno(null), STDERR_FILENO);
+        }
         std::vector<std::string> args = command;
         for (std::string &a : args)
             if (a == "{}")
@@ -178,6 +185,11 @@ int main(int argc, char **argv)
     long base = -1, last = -100000;
     for (auto settled = Clock::now(); w && msSince(settled) < 1000;) {
         const long now = darkPixels(d, w);
+        if (now < 0) {
+            settled = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         if (std::labs(now - last) > 300) {
             settled = Clock::now();
             base = now;
@@ -208,7 +220,7 @@ int main(int argc, char **argv)
                 end = msSince(t0);
                 break;
             }
-            if (msSince(lastPress) > 100) {
+            if (msSince(lastPress) > 20) {
                 pressCtrlEnd(d, w);
                 lastPress = Clock::now();
             }
