@@ -1,5 +1,9 @@
 #include "app.h"
 
+#include "desktop.h"
+#include "end_signals.h"
+#include "single_instance.h"
+
 #include "calc/calc_windows.h"
 #include "cards/cards_windows.h"
 #include "core/journal.h"
@@ -17,6 +21,28 @@
 #include <QPixmap>
 
 namespace app {
+
+int run(QApplication &application, StartWatcher *watcher)
+{
+    applyLook(application);
+    setUpDesktop(application);
+    keepUnsavedTextsAtEnd(application);
+
+    const core::DataDirectory data = core::DataDirectory::standard();
+    // Held while the program runs; a second start on the same data hands over and ends here.
+    SingleInstance instance(data, watcher);
+    if (const auto exitCode = instance.claimOrEnd())
+        return *exitCode;
+
+    ui::WindowManager windows;
+    core::ClockRandomSource random;
+    const ui::AppContext context{data, windows, random};
+    registerAllWindows(context);
+    RecentWindow recent(windows, watcher);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &recent, &RecentWindow::raise);
+    launch(context);
+    return application.exec();
+}
 
 void applyLook(QApplication &application)
 {

@@ -9,42 +9,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
-
-#ifdef Q_OS_UNIX
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace app {
 namespace {
 
-// The whole protocol: a later start asks, the running one answers once it has raised its window.
-const QByteArray kRequest = QByteArrayLiteral("raise\n");
-const QByteArray kAnswer = QByteArrayLiteral("ok\n");
+// A lock written this recently may belong to a start of this very moment, still writing it or
+// not yet listening.
+constexpr qint64 kJustTakenMs = 2000;
 
 void warn(const QString &line)
 {
     std::fprintf(stderr, "kovra: %s\n", qPrintable(line));
 }
 
-#ifndef Q_OS_WIN
-// A Unix socket address holds about 107 bytes; QLocalServer first binds in a temporary folder
-// made beside the socket, whose name is some 20 bytes longer than the folder's.
+// A Unix socket address holds about 107 bytes.
 bool fitsSocketAddress(const QString &path)
 {
-    const qsizetype folder = QFile::encodeName(QFileInfo(path).path()).size();
-    return QFile::encodeName(path).size() <= 100 && folder + 24 <= 100;
+    return QFile::encodeName(path).size() <= 100;
 }
-#endif
 
 } // namespace
+
+QString runtimeFolderProblem(const QString &runtimeDir)
+{
+    if (runtimeDir.isEmpty())
+        return QStringLiteral("XDG_RUNTIME_DIR is not set");
+    const QString name = QDir::toNativeSeparators(runtimeDir);
+    if (!QDir::isAbsolutePath(runtimeDir))
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is not an absolute path").arg(name);
+    struct stat st;
+    if (::stat(QFile::encodeName(runtimeDir).constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("XDG_RUNTIME_DIR %1 does not exist").arg(name)
+                               : QStringLiteral("XDG_RUNTIME_DIR %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is not a folder").arg(name);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is not the user's").arg(name);
+    if ((st.st_mode & 07777) != S_IRWXU)
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is not private (mode %2)").arg(name).arg(uint(st.st_mode & 07777), 4, 8, QLatin1Char('0'));
+    return QString();
+}
 
 InstancePlaces instancePlaces(const QString &dataRoot, const QString &runtimeDir)
 {
@@ -57,23 +70,21 @@ InstancePlaces instancePlaces(const QString &dataRoot, const QString &runtimeDir
     // Named after the lock, so each data folder has its own socket in a shared folder.
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(QFile::encodeName(places.lock), QCryptographicHash::Sha256).toHex().left(16));
-#ifdef Q_OS_WIN
-    // Local servers are named pipes there, in a namespace of their own rather than files.
-    Q_UNUSED(runtimeDir);
-    places.server = QStringLiteral("kovra-") + hash;
-#else
-    const bool runtime = !runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir);
-    places.server = runtime ? QDir::cleanPath(runtimeDir) + QStringLiteral("/kovra-") + hash + QStringLiteral(".socket")
-                            : parent + QStringLiteral("/kovra.socket");
-    if (!fitsSocketAddress(places.server))
-        places.server = QDir::tempPath() + QStringLiteral("/kovra-") + QString::number(::getuid()) + u'-' + hash +
-                        QStringLiteral(".socket");
-#endif
+    const auto shortEnough = [&hash](const QString &path) {
+        return fitsSocketAddress(path) ? path
+                                       : QDir::tempPath() + QStringLiteral("/kovra-") + QString::number(::getuid()) +
+                                             u'-' + hash + QStringLiteral(".socket");
+    };
+    places.beside = shortEnough(parent + QStringLiteral("/kovra.socket"));
+    places.runtimeProblem = runtimeFolderProblem(runtimeDir);
+    places.server = places.runtimeProblem.isEmpty()
+                        ? shortEnough(QDir::cleanPath(runtimeDir) + QStringLiteral("/kovra-") + hash + QStringLiteral(".socket"))
+                        : places.beside;
     return places;
 }
 
-SingleInstance::SingleInstance(const core::DataDirectory &data, QObject *parent) :
-    QObject(parent), m_root(data.root())
+SingleInstance::SingleInstance(const core::DataDirectory &data, StartWatcher *watcher, QObject *parent) :
+    QObject(parent), m_root(data.root()), m_watcher(watcher)
 {}
 
 SingleInstance::~SingleInstance()
@@ -124,16 +135,26 @@ SingleInstance::Start SingleInstance::claim(int patience)
         if (!m_lock->getLockInfo(nullptr, nullptr, nullptr)) {
             // No owner in it: not a lock that a kovra wrote, or one that a start at this very
             // moment is still writing; after a moment it is taken over.
-            const QDateTime written = QFileInfo(m_places.lock).lastModified();
-            if (qAbs(written.msecsTo(QDateTime::currentDateTime())) > 2000) {
+            if (!lockJustTaken()) {
                 if (!m_lock->removeStaleLockFile()) {
                     warn(QStringLiteral("cannot use %1; running without the lock").arg(lockName));
                     return Start::Alone;
                 }
                 continue;
             }
-        } else if (askHolderToRaise(int(deadline.remainingTime()))) {
-            return Start::HandedOver;
+        } else {
+            switch (askHolderToRaise(int(deadline.remainingTime()))) {
+            case Asked::Answered:
+                return Start::HandedOver;
+            case Asked::NoSocket:
+            case Asked::Refused:
+                // Nothing to wait for, unless the holder is a start of this moment.
+                if (!lockJustTaken())
+                    return Start::NoSocket;
+                break;
+            case Asked::Silent:
+                break;
+            }
         }
         if (deadline.hasExpired())
             return Start::NoAnswer;
@@ -142,88 +163,78 @@ SingleInstance::Start SingleInstance::claim(int patience)
     }
 }
 
+bool SingleInstance::lockJustTaken() const
+{
+    const QDateTime written = QFileInfo(m_places.lock).lastModified();
+    return qAbs(written.msecsTo(QDateTime::currentDateTime())) <= kJustTakenMs;
+}
+
 SingleInstance::Start SingleInstance::becomeFirst()
 {
-#ifdef Q_OS_UNIX
     // Only a socket is cleared away: anything else in its place is left, without handover.
+    const QByteArray server = QFile::encodeName(m_places.server);
     struct stat st;
-    if (::lstat(QFile::encodeName(m_places.server).constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+    if (::lstat(server.constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
         warn(QStringLiteral("%1 is not a socket; a second start cannot hand over")
                  .arg(QDir::toNativeSeparators(m_places.server)));
         return Start::First;
     }
-#endif
     // A socket left by a killed kovra: ours now, since we hold the lock.
-    QLocalServer::removeServer(m_places.server);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    ::unlink(server.constData());
+    connect(&m_server, &HandoverServer::raiseRequested, this, &SingleInstance::raiseRequested);
     if (!m_server.listen(m_places.server))
         warn(QStringLiteral("cannot listen at %1 (%2); a second start cannot hand over")
                  .arg(QDir::toNativeSeparators(m_places.server), m_server.errorString()));
     return Start::First;
 }
 
-bool SingleInstance::askHolderToRaise(int timeout)
+// Asks where this start would listen, then beside the lock, where a start that could not use
+// its runtime folder listens.
+Asked SingleInstance::askHolderToRaise(int timeout)
 {
     const QDeadlineTimer deadline(qMax(timeout, 0));
-    QLocalSocket socket;
-    socket.connectToServer(m_places.server);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
-    socket.write(kRequest);
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-        return false;
-    while (socket.bytesAvailable() < kAnswer.size()) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
-    return socket.read(kAnswer.size()) == kAnswer;
-}
-
-void SingleInstance::answer()
-{
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < kRequest.size())
-                return;
-            if (socket->read(kRequest.size()) == kRequest) {
-                Q_EMIT raiseRequested();
-                socket->write(kAnswer);
-            }
-            socket->disconnectFromServer();
-        });
-    }
+    Asked asked = askToRaise(m_places.server, timeout);
+    if (asked == Asked::Answered || asked == Asked::Silent || m_places.beside == m_places.server)
+        return asked;
+    const Asked beside = askToRaise(m_places.beside, int(deadline.remainingTime()));
+    return beside == Asked::NoSocket ? asked : beside;
 }
 
 std::optional<int> SingleInstance::claimOrEnd()
 {
-    switch (claim()) {
+    const Start start = claim();
+    switch (start) {
     case Start::First:
-        testHook(QStringLiteral("first"));
-        return std::nullopt;
     case Start::Alone:
-        testHook(QStringLiteral("alone"));
+        if (m_watcher)
+            m_watcher->started(start == Start::First ? QStringLiteral("first") : QStringLiteral("alone"));
         return std::nullopt;
     case Start::HandedOver:
         return 0;
     case Start::NoAnswer:
+        warn(QStringLiteral("already running on this data folder, but it does not answer (%1)")
+                 .arg(QDir::toNativeSeparators(m_places.lock)));
+        break;
+    case Start::NoSocket: {
+        QString where = QDir::toNativeSeparators(m_places.server);
+        if (m_places.beside != m_places.server)
+            where += QStringLiteral(" or ") + QDir::toNativeSeparators(m_places.beside);
+        const QString why = m_places.runtimeProblem.isEmpty() ? QString() : QStringLiteral("; ") + m_places.runtimeProblem;
+        warn(QStringLiteral("already running on this data folder (%1), but no socket to hand over to at %2%3")
+                 .arg(QDir::toNativeSeparators(m_places.lock), where, why));
         break;
     }
-    warn(QStringLiteral("already running on this data folder, but it does not answer (%1)")
-             .arg(QDir::toNativeSeparators(m_places.lock)));
+    }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("kovra"),
                     QStringLiteral("kovra är redan igång men svarar inte."), QMessageBox::Ok);
-    if (testHooks()) {
-        testHook(QStringLiteral("message ") + box.text());
-        QTimer::singleShot(0, &box, &QMessageBox::accept);
-    }
+    if (m_watcher)
+        m_watcher->showing(box);
     box.exec();
     return 1;
 }
 
-RecentWindow::RecentWindow(const ui::WindowManager &windows, QObject *parent) :
-    QObject(parent), m_windows(windows)
+RecentWindow::RecentWindow(const ui::WindowManager &windows, StartWatcher *watcher, QObject *parent) :
+    QObject(parent), m_windows(windows), m_watcher(watcher)
 {
     const auto remember = [this](QWindow *window) {
         if (!window)
@@ -263,21 +274,8 @@ void RecentWindow::raise()
     window->show();
     window->raise();
     window->activateWindow();
-    testHook(QStringLiteral("activated ") + window->objectName());
-}
-
-bool testHooks()
-{
-    static const bool on = qEnvironmentVariableIsSet("KOVRA_TEST_HOOKS");
-    return on;
-}
-
-void testHook(const QString &line)
-{
-    if (!testHooks())
-        return;
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    if (m_watcher)
+        m_watcher->raised(*window);
 }
 
 } // namespace app

@@ -1,6 +1,8 @@
 // One kovra per data folder, with real processes: a second start hands over to the first and
 // writes nothing; a stale lock and socket are taken over; starts at the same moment build the
-// folder once; a first start that does not answer is reported; an unusable lock is run without.
+// folder once; a first start that does not answer is reported; an unusable lock is run without;
+// a runtime folder that cannot be used puts the socket beside the lock. The kovra started is the
+// program with a watcher that prints what it does (kovra_watched.cpp).
 #include "app/app.h"
 #include "app/single_instance.h"
 #include "core/file_io.h"
@@ -14,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +37,31 @@ struct Places
     QString data() const { return share() + QStringLiteral("/kovra"); }
     QString lock() const { return share() + QStringLiteral("/kovra.lock"); }
     QString runtime() const { return temp.filePath(QStringLiteral("run")); }
+    QString runtimeIf(bool on) const { return on ? runtime() : QString(); }
+    QString besideSocket() const { return share() + QStringLiteral("/kovra.socket"); }
+
+    // What XDG_RUNTIME_DIR names for a row: "usable" (the private runtime folder), "unset"
+    // (null), or a folder that cannot be used, made here: "missing", "file", "other" (another
+    // user's), "open" (mode 0755).
+    QString runtimeFor(const QString &kind) const
+    {
+        if (kind == u"usable")
+            return runtime();
+        if (kind == u"unset")
+            return QString();
+        // Qt makes a missing runtime folder itself when it can: this one's parent is missing too,
+        // as /run/user is not the user's to write in after su.
+        const QString path = temp.filePath(QStringLiteral("run-") + kind + (kind == u"missing" ? "/run" : ""));
+        if (kind == u"file")
+            QFile(path).open(QIODevice::WriteOnly);
+        if (kind == u"other" || kind == u"open") {
+            QDir().mkdir(path);
+            ::chmod(QFile::encodeName(path).constData(), kind == u"open" ? 0755 : 0700);
+        }
+        if (kind == u"other" && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            qWarning("cannot give %s away", qPrintable(path));
+        return path;
+    }
 
     Places()
     {
@@ -75,15 +102,15 @@ struct Places
 class Kovra
 {
 public:
-    explicit Kovra(const Places &places, bool runtime = true)
+    // runtimeDir is XDG_RUNTIME_DIR, unset when null.
+    Kovra(const Places &places, const QString &runtimeDir)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KOVRA_TEST_HOOKS"), QStringLiteral("1"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), places.share());
         env.insert(QStringLiteral("HOME"), places.temp.filePath(QStringLiteral("home")));
-        if (runtime)
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), places.runtime());
+        if (!runtimeDir.isNull())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         else
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         m_process.setProcessEnvironment(env);
@@ -100,6 +127,8 @@ public:
             m_process.waitForFinished(kWait);
         }
     }
+
+    explicit Kovra(const Places &places) : Kovra(places, places.runtime()) {}
 
     void start() { m_process.start(); }
     // The child can make files but write nothing into them (EFBIG), as on a full disk.
@@ -142,11 +171,11 @@ private:
 };
 
 // A first kovra that has started up completely: it answered one handover.
-std::unique_ptr<Kovra> startFirst(const Places &places, bool runtime = true)
+std::unique_ptr<Kovra> startFirst(const Places &places, const QString &runtimeDir)
 {
-    auto first = std::make_unique<Kovra>(places, runtime);
+    auto first = std::make_unique<Kovra>(places, runtimeDir);
     first->start();
-    Kovra probe(places, runtime);
+    Kovra probe(places, runtimeDir);
     QElapsedTimer clock;
     clock.start();
     while (first->count(QStringLiteral("first")) == 0 && clock.elapsed() < kWait)
@@ -167,6 +196,10 @@ class TestSingleInstance : public QObject
 private Q_SLOTS:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
+    void runtimeFolderUnusable_data();
+    void runtimeFolderUnusable();
+    void noSocketToAsk_data();
+    void noSocketToAsk();
     void staleLockAndSocketTakenOver_data();
     void staleLockAndSocketTakenOver();
     void startsAtOnceBuildOnce();
@@ -192,14 +225,14 @@ void TestSingleInstance::secondStartHandsOver()
 {
     QFETCH(bool, runtime);
     Places places;
-    const auto first = startFirst(places, runtime);
+    const auto first = startFirst(places, places.runtimeIf(runtime));
     QVERIFY(first);
     QVERIFY(QFileInfo(places.lock()).isFile());
     QCOMPARE(QFileInfo::exists(places.share() + QStringLiteral("/kovra.socket")), !runtime);
     QCOMPARE(QDir(places.runtime()).entryList(QDir::System | QDir::NoDotAndDotDot).isEmpty(), !runtime);
 
     const QStringList before = places.snapshot();
-    Kovra second(places, runtime);
+    Kovra second(places, places.runtimeIf(runtime));
     second.start();
     QVERIFY(second.finished());
     QCOMPARE(second.exitCode(), 0);
@@ -208,6 +241,89 @@ void TestSingleInstance::secondStartHandsOver()
     QTRY_COMPARE_WITH_TIMEOUT(first->count(QStringLiteral("activated start")), 2, kWait);
     QCOMPARE(places.snapshot(), before);
     QVERIFY(first->running());
+}
+
+void TestSingleInstance::runtimeFolderUnusable_data()
+{
+    QTest::addColumn<QString>("kind"); // of XDG_RUNTIME_DIR, as Places::runtimeFor makes it
+    QTest::addRow("unset") << "unset";
+    QTest::addRow("a folder that does not exist") << "missing";
+    QTest::addRow("a file") << "file";
+    QTest::addRow("not the user's") << "other";
+    QTest::addRow("not private (0755)") << "open";
+}
+
+// Without a runtime folder it can use, kovra listens beside the lock, quietly; a start like it
+// finds it there, and so does a start whose runtime folder can be used (it asks there first).
+void TestSingleInstance::runtimeFolderUnusable()
+{
+    QFETCH(QString, kind);
+    if (kind == u"other" && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    Places places;
+    const QString runtime = places.runtimeFor(kind);
+    const auto first = startFirst(places, runtime); // handed over to a start like it
+    QVERIFY(first);
+    QCOMPARE(first->errorLines(), QStringList());
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(places.besideSocket()).constData(), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    if (QFileInfo(runtime).isDir())
+        QVERIFY(QDir(runtime).isEmpty());
+
+    Kovra second(places, places.runtime());
+    second.start();
+    QVERIFY(second.finished());
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.errorLines(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(first->count(QStringLiteral("activated start")), 2, kWait);
+    QVERIFY(QDir(places.runtime()).isEmpty());
+}
+
+void TestSingleInstance::noSocketToAsk_data()
+{
+    QTest::addColumn<QString>("first");  // XDG_RUNTIME_DIR of the running kovra
+    QTest::addColumn<QString>("second"); // and of the later start
+    QTest::addColumn<bool>("removed");   // the running one's socket removed from outside
+    QTest::addRow("unset") << "usable" << "unset" << false;
+    QTest::addRow("a folder that does not exist") << "usable" << "missing" << false;
+    QTest::addRow("a file") << "usable" << "file" << false;
+    QTest::addRow("not the user's") << "usable" << "other" << false;
+    QTest::addRow("not private (0755)") << "usable" << "open" << false;
+    QTest::addRow("socket removed, both places asked") << "unset" << "usable" << true;
+}
+
+// A later start that finds no socket to ask in either place says so at once, with the message
+// and one line on stderr why; the five seconds' wait is for a kovra that does not answer.
+void TestSingleInstance::noSocketToAsk()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, removed);
+    if (second == u"other" && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    Places places;
+    const auto running = startFirst(places, places.runtimeFor(first));
+    QVERIFY(running);
+    if (removed)
+        QVERIFY(QFile::remove(places.besideSocket()));
+    const QStringList before = places.snapshot();
+
+    Kovra later(places, places.runtimeFor(second));
+    QElapsedTimer clock;
+    clock.start();
+    later.start();
+    QVERIFY(later.finished());
+    const qint64 took = clock.elapsed();
+    QCOMPARE(later.exitCode(), 1);
+    QCOMPARE(later.lines(), QStringList{QStringLiteral("message kovra är redan igång men svarar inte.")});
+    const QStringList errors = later.errorLines();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("no socket to hand over to at ")), qPrintable(errors.first()));
+    QCOMPARE(errors.first().contains(QStringLiteral("XDG_RUNTIME_DIR")), second != u"usable");
+    QVERIFY2(took < 5000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QCOMPARE(places.snapshot(), before);
+    QVERIFY(running->running());
 }
 
 void TestSingleInstance::staleLockAndSocketTakenOver_data()
@@ -219,7 +335,7 @@ void TestSingleInstance::staleLockAndSocketTakenOver()
 {
     QFETCH(bool, runtime);
     Places places;
-    auto killed = startFirst(places, runtime);
+    auto killed = startFirst(places, places.runtimeIf(runtime));
     QVERIFY(killed);
     killed->killHard();
     // What the killed one left behind.
@@ -227,10 +343,10 @@ void TestSingleInstance::staleLockAndSocketTakenOver()
     const QString socketFolder = runtime ? places.runtime() : places.share();
     QCOMPARE(QDir(socketFolder).entryList(QDir::System | QDir::NoDotAndDotDot).size(), 1);
 
-    const auto next = startFirst(places, runtime);
+    const auto next = startFirst(places, places.runtimeIf(runtime));
     QVERIFY(next); // took the lock and the socket, and answers on it
     QCOMPARE(next->errorLines(), QStringList());
-    Kovra third(places, runtime);
+    Kovra third(places, places.runtimeIf(runtime));
     third.start();
     QVERIFY(third.finished());
     QCOMPARE(third.exitCode(), 0);
@@ -275,7 +391,7 @@ void TestSingleInstance::startsAtOnceBuildOnce()
 void TestSingleInstance::runningOneDoesNotAnswer()
 {
     Places places;
-    const auto first = startFirst(places);
+    const auto first = startFirst(places, places.runtime());
     QVERIFY(first);
     const QStringList before = places.snapshot();
     QCOMPARE(::kill(first->pid(), SIGSTOP), 0);
@@ -332,7 +448,7 @@ void TestSingleInstance::unusableLock()
         // The socket's place as a start without a runtime folder would use it.
         QVERIFY(core::saveFile(places.share() + QStringLiteral("/kovra.socket"), "not a socket"));
     }
-    Kovra k(places, lock != u"socket");
+    Kovra k(places, places.runtimeIf(lock != u"socket"));
     if (lock == u"unwritable")
         k.forbidWrites();
     k.start();
@@ -361,13 +477,13 @@ void TestSingleInstance::socketPlaces_data()
     QTest::addRow("runtime folder") << 0 << true << "runtime";
     QTest::addRow("no runtime folder") << 0 << false << "beside";
     QTest::addRow("long path, runtime folder") << 150 << true << "runtime";
-    QTest::addRow("longest path beside the lock") << 76 << false << "beside";
-    QTest::addRow("one byte longer") << 77 << false << "temp";
+    QTest::addRow("longest path beside the lock") << 87 << false << "beside";
+    QTest::addRow("one byte longer") << 88 << false << "temp";
     QTest::addRow("long path, no runtime folder") << 150 << false << "temp";
 }
 
-// The socket is where it should be, listens with the user's access only, and a path too long
-// for a socket address gets a short hashed name.
+// The socket is where it should be, listens with the user's access only (whatever the umask),
+// and a path too long for a socket address gets a short hashed name.
 void TestSingleInstance::socketPlaces()
 {
     QFETCH(int, parentLength);
@@ -391,18 +507,23 @@ void TestSingleInstance::socketPlaces()
         QCOMPARE(at.server, QFileInfo(data).absolutePath() + QStringLiteral("/kovra.socket"));
     else
         QCOMPARE(folder, QDir::tempPath());
+    QCOMPARE(at.beside == at.server, !runtime);
+    QCOMPARE(QFileInfo(at.beside).absolutePath(), where == u"temp" || parentLength > 87 ? QDir::tempPath() : parent);
     // Another data folder has another socket.
     const auto other = app::instancePlaces(places.temp.filePath(QStringLiteral("x/kovra/")), places.runtime());
     QVERIFY(other.server != app::instancePlaces(places.temp.filePath(QStringLiteral("y/kovra/")), places.runtime()).server);
 
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    QVERIFY2(server.listen(at.server), qPrintable(server.errorString()));
+    app::HandoverServer server;
+    const mode_t umask = ::umask(0);
+    const bool listening = server.listen(at.server);
+    ::umask(umask);
+    QVERIFY2(listening, qPrintable(server.errorString()));
     struct stat st;
     QCOMPARE(::lstat(QFile::encodeName(at.server).constData(), &st), 0);
     QVERIFY(S_ISSOCK(st.st_mode));
     QCOMPARE(st.st_mode & 0777, mode_t(0700));
     server.close();
+    QVERIFY(!QFileInfo::exists(at.server));
 }
 
 void TestSingleInstance::parentsMadeForTheLock_data()
