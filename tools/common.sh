@@ -24,6 +24,12 @@ ensure_packages() {
 # validators of the installed desktop files.
 test_packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev desktop-file-utils appstream)
 
+# The desktop tier (tests labelled "desktop", each in a private desktop of tools/desktop-session):
+# a real X server, a window manager, a D-Bus session bus, xprop, ImageMagick's compare, and the
+# platform themes and the second font the theme cases run.
+desktop_packages=(xvfb x11-utils openbox dbus-daemon imagemagick qt6-gtk-platformtheme gnome-themes-extra
+                  qt6ct fonts-liberation2)
+
 # configure DIR [cmake options...]: once, while DIR holds no build yet. The options of the first
 # configure stay, so every command that shares a folder configures it alike.
 configure() {

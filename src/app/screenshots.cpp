@@ -1,49 +1,211 @@
-// Grabs every window offscreen into PNG files for the README, with a little sample data, so the
-// pictures follow the code. Usage: kovra_screenshots OUTPUT_FOLDER (run by tools/screenshots).
+// Grabs every window into PNG files, with a little sample data, so the pictures follow the code.
+//   kovra_screenshots OUTPUT_FOLDER
+//     offscreen, for the user's guide (run by tools/screenshots);
+//   kovra_screenshots --screen [--change FROM TO] OUTPUT_FOLDER
+//     on the real display (the desktop tier, tools/desktop-looks): every window stays open, the
+//     windows side by side, and each one's client area is read back from the X server while it
+//     is the active window, the text cursor masked and the pointer outside. With --change, FROM
+//     is renamed to TO (a theme's settings file replaced while windows are open) once the first
+//     windows are shown, and the rest open after the desktop's change has reached the program.
 #include "app.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
+
+// Runs the event loop until done() holds or the time is up.
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Notices that the desktop's theme, palette or font reached the program.
+class ChangeWatch : public QObject
+{
+public:
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ThemeChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::StyleChange:
+            seen = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 class Shooter
 {
 public:
-    Shooter(QString folder, ui::WindowManager &windows) : m_folder(std::move(folder)), m_windows(windows) {}
+    Shooter(QString folder, ui::WindowManager &windows, bool onScreen)
+        : m_folder(std::move(folder)), m_windows(windows), m_onScreen(onScreen)
+    {
+    }
 
-    // Shows the form, lets prepare drive it, then saves its picture.
+    // Shows the form and lets prepare drive it; offscreen its picture is saved at once.
     void shoot(const QString &form, const std::function<void(QWidget *)> &prepare = {})
     {
         QWidget *w = m_windows.show(form);
         if (!w) {
-            std::fprintf(stderr, "no window %s\n", qPrintable(form));
-            m_failed = true;
+            fail("no window " + form);
             return;
         }
         if (prepare)
             prepare(w);
         QCoreApplication::processEvents();
-        const QString file = m_folder + u'/' + form + QStringLiteral(".png");
-        if (!w->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            m_failed = true;
+        if (!m_onScreen) {
+            save(w->grab().toImage(), form);
+            return;
         }
+        m_shown.push_back(form);
+        if (!waitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }))
+            fail("not shown: " + form);
     }
+
+    // On the screen: sets the windows side by side (none covers another), puts the pointer
+    // outside them and saves each one's client area as the X server holds it.
+    void shootScreen()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen->geometry();
+        QPoint at(0, 0);
+        int rowHeight = 0;
+        std::vector<QPoint> places;
+        for (const QString &form : m_shown) {
+            QWidget *w = m_windows.find(form);
+            const QSize frame = w->frameGeometry().size();
+            if (at.x() + frame.width() > area.width()) {
+                at = {0, at.y() + rowHeight};
+                rowHeight = 0;
+            }
+            w->move(at);
+            places.push_back(at);
+            at.rx() += frame.width();
+            rowHeight = std::max(rowHeight, frame.height());
+        }
+        QCursor::setPos(screen, area.bottomRight());
+        for (size_t i = 0; i < m_shown.size(); ++i) {
+            QWidget *w = m_windows.find(m_shown[i]);
+            if (!waitFor([&] { return w->frameGeometry().topLeft() == places[i]; }))
+                fail(QStringLiteral("not moved: %1 at %2,%3 for %4,%5")
+                         .arg(m_shown[i])
+                         .arg(w->frameGeometry().x())
+                         .arg(w->frameGeometry().y())
+                         .arg(places[i].x())
+                         .arg(places[i].y()));
+        }
+        for (const QString &form : m_shown) {
+            QWidget *w = m_windows.find(form);
+            w->raise();
+            w->activateWindow();
+            if (!waitFor([w] { return w->isActiveWindow(); }))
+                fail("not active: " + form);
+            // Read once the screen shows what the window draws itself: until the window manager
+            // has raised it and the others have really moved, a part of another may cover it.
+            w->repaint();
+            const QImage own = masked(w->grab().toImage().convertToFormat(QImage::Format_RGB32), w);
+            QImage now;
+            if (!waitFor([&] {
+                    now = masked(grabScreen(w), w);
+                    return now == own;
+                }))
+                std::fprintf(stderr, "%s: the screen never showed what it draws\n", qPrintable(form));
+            save(now, form);
+        }
+        save(screen->grabWindow(0).toImage(), QStringLiteral("ROOT"));
+    }
+
+    // Replaces to by from (a rename, as a settings program saves) and waits for the program to
+    // hear of it.
+    void change(const QString &from, const QString &to)
+    {
+        ChangeWatch watch;
+        qApp->installEventFilter(&watch);
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            fail("cannot rename " + from);
+        if (!waitFor([&] { return watch.seen; }, 15000))
+            fail("the desktop's change never arrived");
+        // A theme sends several events in a row; let them all arrive.
+        for (watch.seen = true; watch.seen;) {
+            watch.seen = false;
+            waitFor([] { return false; }, 500);
+        }
+        qApp->removeEventFilter(&watch);
+    }
+
     bool failed() const { return m_failed; }
 
 private:
+    void fail(const QString &why)
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        m_failed = true;
+    }
+
+    void save(const QImage &picture, const QString &form)
+    {
+        const QString file = m_folder + u'/' + form + QStringLiteral(".png");
+        if (!picture.save(file))
+            fail("cannot write " + file);
+    }
+
+    static QImage grabScreen(const QWidget *w)
+    {
+        return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The blinking text cursor, in whatever phase it was read, as a fixed block.
+    static QImage masked(QImage picture, const QWidget *window)
+    {
+        const QWidget *focus = window->focusWidget();
+        QRect cursor;
+        if (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus)) {
+            const QRect r = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            cursor = QRect(focus->mapTo(window, r.topLeft()), r.size());
+        }
+        if (cursor.isValid()) {
+            QPainter p(&picture);
+            p.fillRect(cursor.adjusted(-2, -1, 2, 1), Qt::magenta);
+        }
+        return picture;
+    }
+
     QString m_folder;
     ui::WindowManager &m_windows;
+    bool m_onScreen;
+    std::vector<QString> m_shown;
     bool m_failed = false;
 };
 
@@ -69,13 +231,26 @@ void write(const core::DataDirectory &data, const QString &name, const QByteArra
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: kovra_screenshots OUTPUT_FOLDER\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const bool onScreen = args.value(0) == u"--screen";
+    if (onScreen)
+        args.removeFirst();
+    QString changeFrom, changeTo;
+    if (onScreen && args.value(0) == u"--change" && args.size() >= 3) {
+        changeFrom = args[1];
+        changeTo = args[2];
+        args.remove(0, 3);
+    }
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovra_screenshots [--screen [--change FROM TO]] OUTPUT_FOLDER\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!onScreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QString folder = args[0];
     QDir().mkpath(folder);
     app::applyLook(application);
 
@@ -98,7 +273,7 @@ int main(int argc, char **argv)
     write(context.data, QStringLiteral("glos/tyska2.kovra"), " 1 \r\nHund\r\n");
     app::registerAllWindows(context);
 
-    Shooter shooter(folder, windows);
+    Shooter shooter(folder, windows, onScreen);
     shooter.shoot(QStringLiteral("start"), [](QWidget *w) { click(w, "cmdpass"); });
     shooter.shoot(QStringLiteral("losenord"));
     shooter.shoot(QStringLiteral("glosor"));
@@ -127,9 +302,13 @@ int main(int argc, char **argv)
         child<QPlainTextEdit>(w, "text")->setPlainText(
             QStringLiteral("Kära dagbok,\n\nidag lärde jag mig tio nya glosor."));
     });
+    if (!changeFrom.isEmpty())
+        shooter.change(changeFrom, changeTo);
     shooter.shoot(QStringLiteral("byggare"));
     shooter.shoot(QStringLiteral("rakna"));
     shooter.shoot(QStringLiteral("cigg"), [](QWidget *w) { click(w, "go"); });
     shooter.shoot(QStringLiteral("ypk"), [](QWidget *w) { click(w, "Command1"); });
+    if (onScreen)
+        shooter.shootScreen();
     return shooter.failed() ? 1 : 0;
 }
