@@ -1,6 +1,6 @@
-// The editor's Windows-1252 encoding of a 20 MB text (line breaks mapped in the same pass, only
-// the characters away from their own code through Qt's encoder) against Qt's encoder alone on
-// the runs between line breaks. Prints Qt's time as a ratio of the editor's.
+// The editor's Windows-1252 encoding of a 20 MB text (line breaks mapped in the same pass, the
+// codes from the code page's own table) against Qt's encoder alone on the runs between line
+// breaks. Prints Qt's time as a ratio of the editor's.
 
 #include "core/cp1252.h"
 #include "text/text_file.h"

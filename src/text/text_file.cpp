@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QThread>
 #include <QWaitCondition>
 #include <algorithm>
@@ -111,12 +110,10 @@ void putBytes(char *&dst, QLatin1StringView bytes)
 }
 
 // Windows-1252 bytes of a piece of text at dst; nullptr when a character has no code. The room
-// is that of roomFor. Line breaks are mapped in the same pass and only the characters the code
-// page holds away from their own code go through Qt's encoder: Qt's encoder on the runs between
-// line breaks takes 1.8 times as long (bench_encode, 20 MB).
+// is that of roomFor. Line breaks are mapped in the same pass: Qt's encoder on the runs between
+// line breaks takes 2.8 times as long (bench_encode, 20 MB).
 char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
 {
-    std::optional<QStringEncoder> encoder;
     const char16_t *p = text.utf16();
     for (const char16_t *end = p + text.size(); p < end; ++p) {
         const char16_t u = *p;
@@ -126,17 +123,14 @@ char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
             putBytes(dst, lineEnd);
         } else if (u == 0) {
             // see encodeText
-        } else if (QChar::isSurrogate(u)) {
-            return nullptr; // nothing beyond U+FFFF has a code
         } else {
-            if (!encoder)
-                encoder.emplace(core::cp1252::kName, QStringConverter::Flag::Stateless);
-            if (!encoder->isValid())
+            const int code = core::cp1252::codeAwayFromOwn(u);
+            if (code < 0)
                 return nullptr; // then it goes to UTF-8
-            dst = encoder->appendToBuffer(dst, QStringView(p, 1));
+            *dst++ = char(code);
         }
     }
-    return encoder && encoder->hasError() ? nullptr : dst;
+    return dst;
 }
 
 // Written out here rather than with QStringEncoder so that line breaks are mapped in the same

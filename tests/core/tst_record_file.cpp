@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void cp1252Characters();
     void cp1252NoCode_data();
     void cp1252NoCode();
+    void cp1252EncodesAsQt();
 
     void writtenBytes_data();
     void writtenBytes();
@@ -183,6 +185,25 @@ void TestRecordFile::cp1252NoCode()
     QVERIFY(!cp1252::canEncode(text));
     QVERIFY(!cp1252::encode(text));
     QVERIFY(!isStorableText(text));
+}
+
+void TestRecordFile::cp1252EncodesAsQt()
+{
+    // Every character of the BMP, alone and after a direct one: the same code as Qt's own
+    // converter, or none where it has none.
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        const QString one{QChar(char16_t(u))};
+        const QString text = QStringLiteral(u"\u00e5") + one;
+        QStringEncoder qt(cp1252::kName, QStringConverter::Flag::Stateless);
+        const QByteArray expected = qt.encode(text);
+        const auto ours = cp1252::encode(text);
+        if (qt.hasError()) {
+            QVERIFY2(!ours && !cp1252::canEncode(one), qPrintable(QString::number(u, 16)));
+        } else {
+            QVERIFY2(ours && *ours == expected && cp1252::canEncode(one), qPrintable(QString::number(u, 16)));
+            QCOMPARE(cp1252::codeOf(char16_t(u)), static_cast<unsigned char>(expected.back()));
+        }
+    }
 }
 
 void TestRecordFile::writtenBytes_data()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void saveEdited();
     void oneCharacterInALongRun_data();
     void oneCharacterInALongRun();
+    void windows1252AsQt();
     void nulByteIsNotText_data();
     void nulByteIsNotText();
     void utf8Validation_data();
@@ -280,6 +282,24 @@ void TestTextFile::oneCharacterInALongRun()
             QCOMPARE(asWindows1252.bytes, a + windows1252 + b);
             QCOMPARE(asWindows1252.format.encoding, W);
         }
+    }
+}
+
+void TestTextFile::windows1252AsQt()
+{
+    // The editor writes each character of the BMP as Qt's converter does, or the text as UTF-8
+    // where the converter has no code for it. (NUL and the line breaks are the editor's own.)
+    const TextFormat cp1252 = format(W, LineEnd::CrLf, FinalLineEnd::Absent);
+    for (char32_t u = 1; u <= 0xFFFF; ++u) {
+        if (u == u'\n' || u == u'\r' || u == 0x2029)
+            continue;
+        const QString text = QStringLiteral("a") + QChar(char16_t(u));
+        QStringEncoder qt(core::cp1252::kName, QStringConverter::Flag::Stateless);
+        const QByteArray expected = qt.encode(text);
+        const text::EncodedText ours = text::encodeText(text, cp1252);
+        QCOMPARE(ours.format.encoding, qt.hasError() ? U : W);
+        if (!qt.hasError())
+            QCOMPARE(ours.bytes, expected);
     }
 }
 
