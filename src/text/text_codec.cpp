@@ -1,0 +1,248 @@
+#include "text_codec.h"
+
+#include "core/cp1252.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace text {
+namespace {
+
+// CR LF and lone CR become '\n', in place and in one pass.
+void normaliseLineBreaks(QString &text)
+{
+    qsizetype from = text.indexOf(u'\r');
+    if (from < 0)
+        return;
+    QChar *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype to = from;
+    for (; from < size; ++from) {
+        const QChar c = data[from];
+        if (c == u'\r') {
+            data[to++] = u'\n';
+            if (from + 1 < size && data[from + 1] == u'\n')
+                ++from;
+        } else {
+            data[to++] = c;
+        }
+    }
+    text.truncate(to);
+}
+
+void putBytes(char *&dst, QLatin1StringView bytes)
+{
+    for (char ch : bytes)
+        *dst++ = ch;
+}
+
+// Windows-1252 bytes of a piece of text at dst; nullptr when a character has no code. The room
+// is that of roomFor. Line breaks are mapped in the same pass: Qt's encoder on the runs between
+// line breaks takes 2.8 times as long (bench_encode, 20 MB).
+char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
+{
+    const char16_t *p = text.utf16();
+    for (const char16_t *end = p + text.size(); p < end; ++p) {
+        const char16_t u = *p;
+        if (Q_LIKELY(core::cp1252::isDirect(u) && u != u'\n' && u != 0)) {
+            *dst++ = char(u);
+        } else if (u == u'\n' || u == 0x2029) {
+            putBytes(dst, lineEnd);
+        } else if (u == 0) {
+            // see encodeText
+        } else {
+            const int code = core::cp1252::codeAwayFromOwn(u);
+            if (code < 0)
+                return nullptr; // then it goes to UTF-8
+            *dst++ = char(code);
+        }
+    }
+    return dst;
+}
+
+// Written out here rather than with QStringEncoder so that line breaks are mapped in the same
+// pass; characters below U+0800 (nearly all of a European text) take no unpredictable branch.
+// A high surrogate at the end of the piece is taken as alone: pieces keep pairs whole.
+char *encodeUtf8(QStringView text, QLatin1StringView lineEnd, char *out)
+{
+    auto *dst = reinterpret_cast<unsigned char *>(out);
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (Q_LIKELY(u < 0x800 && u != u'\n' && u != 0)) {
+            const bool two = u >= 0x80;
+            dst[0] = two ? static_cast<unsigned char>(0xC0 | (u >> 6)) : static_cast<unsigned char>(u);
+            dst[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            dst += 1 + two;
+        } else if (u == u'\n' || u == 0x2029) {
+            for (char ch : lineEnd)
+                *dst++ = static_cast<unsigned char>(ch);
+        } else if (u == 0) {
+            // see encodeText
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            dst[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            dst[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            dst[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            dst[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            dst += 4;
+        } else {
+            // A lone surrogate has no UTF-8 form; it becomes U+FFFD.
+            const char16_t c = QChar::isSurrogate(u) ? char16_t(0xFFFD) : u;
+            dst[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            dst[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            dst[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            dst += 3;
+        }
+    }
+    return reinterpret_cast<char *>(dst);
+}
+
+// Room for the bytes of n characters: at most three a character (UTF-8; Windows-1252 takes at
+// most two, for a CR LF), a byte order mark and the final line end.
+constexpr qsizetype roomFor(qsizetype n)
+{
+    return 3 * n + 3 + 2;
+}
+
+} // namespace
+
+Encoded encodeSlices(const SliceSource &slice, const EncodePlan &plan, const BufferSink &put)
+{
+    Encoded result;
+    QByteArray buffer;
+    const auto hand = [&](qsizetype size) {
+        if (size == 0)
+            return true;
+        if (!put(buffer, size))
+            return false;
+        result.bytes += size;
+        return true;
+    };
+    bool first = true;
+    for (qsizetype i = 0;; ++i) {
+        const std::optional<QStringView> text = slice(i);
+        if (!text)
+            break;
+        for (qsizetype at = 0; at < text->size();) {
+            qsizetype n = std::min(kEncodePiece, text->size() - at);
+            if (at + n < text->size() && (*text)[at + n - 1].isHighSurrogate())
+                ++n; // the low surrogate goes with it
+            if (buffer.size() < roomFor(n))
+                buffer.resize(roomFor(n));
+            char *const begin = buffer.data();
+            char *dst = begin;
+            if (first && plan.byteOrderMark) {
+                std::memcpy(dst, kBom, 3);
+                dst += 3;
+            }
+            first = false;
+            const QStringView piece = text->sliced(at, n);
+            dst = plan.encoding == Encoding::Windows1252 ? encodeWindows1252(piece, plan.lineEnd, dst)
+                                                         : encodeUtf8(piece, plan.lineEnd, dst);
+            if (!dst) {
+                result.outcome = Encoded::NeedsUtf8;
+                return result;
+            }
+            at += n;
+            if (!hand(dst - begin)) {
+                result.outcome = Encoded::WriteFailed;
+                return result;
+            }
+        }
+    }
+    if (buffer.size() < roomFor(0))
+        buffer.resize(roomFor(0));
+    char *dst = buffer.data();
+    if (first && plan.byteOrderMark) {
+        std::memcpy(dst, kBom, 3);
+        dst += 3;
+    }
+    if (plan.finalLineEnd)
+        putBytes(dst, plan.lineEnd);
+    if (!hand(dst - buffer.data()))
+        result.outcome = Encoded::WriteFailed;
+    return result;
+}
+
+Encoded encodeSlices(const SliceSource &slice, const EncodePlan &plan,
+                     const std::function<bool(QByteArrayView)> &write)
+{
+    return encodeSlices(slice, plan, [&write](QByteArray &buffer, qsizetype size) {
+        return write(QByteArrayView(buffer.constData(), size));
+    });
+}
+
+SliceSource oneSlice(QStringView text)
+{
+    return [text](qsizetype i) { return i == 0 ? std::optional<QStringView>(text) : std::nullopt; };
+}
+
+std::optional<TextFormat> encodeInFormat(bool emptyText, const TextFormat &format,
+                                         const std::function<Encoded(const EncodePlan &)> &run)
+{
+    EncodePlan plan{format.encoding, format.encoding == Encoding::Utf8 && format.byteOrderMark,
+                    lineEndBytes(format.lineEnd), wantsFinalLineEnd(emptyText, format)};
+    Encoded result = run(plan);
+    if (result.outcome == Encoded::NeedsUtf8) {
+        plan.encoding = Encoding::Utf8;
+        result = run(plan);
+    }
+    if (result.outcome != Encoded::Done)
+        return std::nullopt;
+    TextFormat written = format;
+    written.encoding = plan.encoding;
+    written.byteOrderMark = plan.byteOrderMark;
+    written.finalLineEnd = finalLineEndOf(plan.finalLineEnd, result.bytes);
+    return written;
+}
+
+PieceDecoder::PieceDecoder(Encoding encoding, LineEnds lineEnds) :
+    m_encoding(encoding), m_lineEnds(lineEnds),
+    m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+{
+    // (The decoder would drop a second byte order mark after ours; ConvertInitialBom keeps it as text.)
+}
+
+QString PieceDecoder::operator()(QByteArrayView piece)
+{
+    QString text = m_encoding == Encoding::Utf8 ? m_utf8.decode(piece) : core::cp1252::decode(piece);
+    if (text.isEmpty() || m_lineEnds == LineEnds::AsInFile)
+        return text;
+    const bool secondHalfOfCrLf = m_afterCr && text.front() == u'\n';
+    m_afterCr = text.back() == u'\r';
+    normaliseLineBreaks(text);
+    if (secondHalfOfCrLf)
+        text.remove(0, 1);
+    return text;
+}
+
+std::optional<LoadedText> decodeText(QByteArrayView bytes)
+{
+    const auto checks = checkText(bytes);
+    if (!checks)
+        return std::nullopt;
+    LoadedText loaded;
+    loaded.format = checks->format;
+    loaded.veryLongWord = checks->veryLongWord;
+    loaded.text =
+        PieceDecoder(checks->format.encoding)(bytes.sliced(checks->begin, checks->end - checks->begin));
+    return loaded;
+}
+
+EncodedText encodeText(QStringView text, const TextFormat &format)
+{
+    EncodedText result;
+    // Appending cannot fail, so there is always a format.
+    result.format = *encodeInFormat(text.isEmpty(), format, [&](const EncodePlan &plan) {
+        result.bytes.clear();
+        return encodeSlices(oneSlice(text), plan, [&](QByteArrayView piece) {
+            result.bytes.append(piece);
+            return true;
+        });
+    });
+    return result;
+}
+
+} // namespace text

@@ -1,0 +1,187 @@
+#include "text_format.h"
+
+#include <QChar>
+#include <algorithm>
+#include <cstring>
+
+namespace text {
+namespace {
+
+bool isAsciiBlank(unsigned char b)
+{
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
+
+// From a byte that is no ASCII blank, the characters of valid UTF-8 one by one: whether a run
+// of them longer than kVeryLongWord comes before the next ASCII blank, whose place is left in `at`.
+bool longRunInUtf8(const unsigned char *p, qsizetype size, qsizetype &at)
+{
+    qsizetype run = 0;
+    while (at < size && !isAsciiBlank(p[at])) {
+        const unsigned char b = p[at];
+        char32_t c;
+        int length;
+        if (b < 0x80) {
+            c = b;
+            length = 1;
+        } else if (b < 0xE0) {
+            c = char32_t(b & 0x1F) << 6 | (p[at + 1] & 0x3F);
+            length = 2;
+        } else if (b < 0xF0) {
+            c = char32_t(b & 0x0F) << 12 | char32_t(p[at + 1] & 0x3F) << 6 | (p[at + 2] & 0x3F);
+            length = 3;
+        } else {
+            c = char32_t(b & 0x07) << 18 | char32_t(p[at + 1] & 0x3F) << 12 |
+                char32_t(p[at + 2] & 0x3F) << 6 | (p[at + 3] & 0x3F);
+            length = 4;
+        }
+        at += length;
+        // Counted as the text box counts: a character beyond the BMP is two.
+        run = QChar::isSpace(c) ? 0 : run + (length == 4 ? 2 : 1);
+        if (run > kVeryLongWord)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QLatin1StringView lineEndBytes(LineEnd lineEnd)
+{
+    switch (lineEnd) {
+    case LineEnd::Lf:
+        return QLatin1StringView("\n");
+    case LineEnd::Cr:
+        return QLatin1StringView("\r");
+    case LineEnd::CrLf:
+        break;
+    }
+    return QLatin1StringView("\r\n");
+}
+
+bool wantsFinalLineEnd(bool emptyText, const TextFormat &format)
+{
+    return format.finalLineEnd == FinalLineEnd::Present ||
+           (format.finalLineEnd == FinalLineEnd::EmptyFile && !emptyText);
+}
+
+FinalLineEnd finalLineEndOf(bool written, qsizetype byteCount)
+{
+    return written ? FinalLineEnd::Present : byteCount == 0 ? FinalLineEnd::EmptyFile : FinalLineEnd::Absent;
+}
+
+bool isUtf8(QByteArrayView bytes, bool *multiByte)
+{
+    if (!bytes.isValidUtf8())
+        return false;
+    if (multiByte)
+        *multiByte = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
+    return true;
+}
+
+std::optional<TextChecks> checkText(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size())))
+        return std::nullopt;
+
+    TextChecks checks;
+    TextFormat &format = checks.format;
+    const bool bom = bytes.startsWith(QByteArrayView(kBom, 3));
+    bool multiByte = false;
+    if (isUtf8(bytes.sliced(bom ? 3 : 0), &multiByte) && (bom || multiByte)) {
+        format.encoding = Encoding::Utf8;
+        format.byteOrderMark = bom;
+        checks.begin = bom ? 3 : 0;
+    }
+    checks.end = bytes.size();
+
+    const char *data = bytes.data();
+    for (qsizetype i = checks.begin; i < bytes.size(); ++i) {
+        if (data[i] == '\n') {
+            format.lineEnd = LineEnd::Lf;
+            break;
+        }
+        if (data[i] == '\r') {
+            format.lineEnd = (i + 1 < bytes.size() && data[i + 1] == '\n') ? LineEnd::CrLf : LineEnd::Cr;
+            break;
+        }
+    }
+
+    const QByteArrayView body = bytes.sliced(checks.begin);
+    if (body.endsWith("\r\n"))
+        checks.end -= 2;
+    else if (body.endsWith('\n'))
+        checks.end -= 1;
+    format.finalLineEnd = checks.end < bytes.size() ? FinalLineEnd::Present
+                          : bytes.isEmpty()         ? FinalLineEnd::EmptyFile
+                                                    : FinalLineEnd::Absent;
+    checks.veryLongWord =
+        hasVeryLongWord(bytes.sliced(checks.begin, checks.end - checks.begin), format.encoding);
+    return checks;
+}
+
+bool hasVeryLongWord(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kVeryLongWord)
+            return true;
+    }
+    return false;
+}
+
+bool hasVeryLongWord(QByteArrayView bytes, Encoding encoding)
+{
+    // Such a run needs more than kVeryLongWord bytes in a row without an ASCII blank, which
+    // real text never has: from each blank, the last blank within the next kVeryLongWord + 1
+    // bytes is found by looking backwards from their end, mostly within one word. So a text
+    // costs a few bytes' look per ten thousand. In Windows-1252 a byte is a character and
+    // the no-break space 0xA0 is its only other blank, so there the bytes tell exactly.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    const bool cp1252 = encoding == Encoding::Windows1252;
+    const auto blank = [cp1252](unsigned char b) { return isAsciiBlank(b) || (cp1252 && b == 0xA0); };
+    qsizetype last = -1; // the last blank found
+    while (size - last - 1 > kVeryLongWord) {
+        qsizetype at = last + kVeryLongWord + 1;
+        while (at > last && !blank(p[at]))
+            --at;
+        if (at > last) {
+            last = at;
+            continue;
+        }
+        if (cp1252)
+            return true;
+        // UTF-8: count the characters up to the next ASCII blank; other blanks take several bytes.
+        at = last + 1;
+        if (longRunInUtf8(p, size, at))
+            return true;
+        last = at;
+    }
+    return false;
+}
+
+std::optional<TextFormat> detectFormat(QByteArrayView bytes)
+{
+    const auto checks = checkText(bytes);
+    if (!checks)
+        return std::nullopt;
+    return checks->format;
+}
+
+qsizetype lineEnds(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    const char *begin = bytes.data(), *end = begin + bytes.size();
+    qsizetype ends = std::count(begin, end, '\n');
+    for (const char *cr = begin; (cr = static_cast<const char *>(std::memchr(cr, '\r', end - cr)));) {
+        ++cr;
+        if (cr == end || *cr != '\n')
+            ++ends;
+    }
+    return ends;
+}
+
+} // namespace text
