@@ -4,9 +4,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTimer>
 #include <memory>
 
+class QPlainTextEdit;
 class QTextDocument;
 
 namespace text {
@@ -45,6 +47,45 @@ private:
     int m_position = 0;
     int m_end = 0;
     int m_sliceChars;
+};
+
+// Puts a BackgroundLoad's text into a text box as it comes: the other way from DocumentTextTaker.
+// The box's document belongs to the event thread, so the text goes in there, about 15 ms worth
+// a turn of the event loop so the window repaints and answers between turns; the first turn puts
+// in only the first screen. The old text goes with that first screen, and the cursor stays at
+// the start. Undo steps for the loaded text would only cost memory, so undo is off from the
+// first screen until finished() or until the feeder goes.
+class DocumentTextFeeder : public QObject
+{
+    Q_OBJECT
+public:
+    // For a load that has decided() on a text; the feeder neither owns nor outlives it.
+    DocumentTextFeeder(BackgroundLoad *load, QPlainTextEdit *box, QObject *parent = nullptr);
+    // Stops feeding: what is in the box stays, undo is on again.
+    ~DocumentTextFeeder() override;
+
+    // Begins putting the text in, at the next turn of the event loop.
+    void start();
+
+Q_SIGNALS:
+    // After each turn that put some text in.
+    void fed();
+    // The whole text is in the box (an empty file leaves it empty), undo is on again.
+    void finished();
+
+private:
+    void feed();
+    void end();
+
+    QPointer<BackgroundLoad> m_load;
+    QPointer<QPlainTextEdit> m_box;
+    QTimer m_turn;
+    QString m_pending; // taken from the load, not yet in the box
+    qsizetype m_pendingAt = 0;
+    qsizetype m_chars;
+    QTextCursor m_tail;
+    bool m_fedAny = false;
+    bool m_ended = false;
 };
 
 namespace testing {

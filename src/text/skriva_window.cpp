@@ -10,14 +10,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
-#include <algorithm>
 
 namespace text {
 namespace {
@@ -25,10 +23,6 @@ const QString kNewText = QStringLiteral("  ny text");
 
 // A load longer than this shows its progress.
 constexpr int kProgressAfterMs = 500;
-// Each turn of the event loop puts about this much time's worth of text into the box, so the
-// window repaints and answers between turns; the first turn puts in only the first screen.
-constexpr qint64 kFeedNanoseconds = 15'000'000;
-constexpr qsizetype kFirstFeed = 16 * 1024;
 
 QPushButton *whiteButton(QWidget *parent, const char *name, const QString &caption, ui::Rect r)
 {
@@ -108,8 +102,6 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot,
     m_progress->setAccessibleName(QStringLiteral("läser in filen"));
     m_progress->hide();
 
-    m_feed.setInterval(0);
-    connect(&m_feed, &QTimer::timeout, this, &SkrivaWindow::feedText);
     m_progressDelay.setSingleShot(true);
     m_progressDelay.setInterval(kProgressAfterMs);
     connect(&m_progressDelay, &QTimer::timeout, this, [this] {
@@ -271,10 +263,6 @@ void SkrivaWindow::startLoad(const QString &path)
     m_loadPath = path;
     m_load = new BackgroundLoad(path, this);
     connect(m_load, &BackgroundLoad::decided, this, &SkrivaWindow::loadDecided);
-    connect(m_load, &BackgroundLoad::textWaiting, this, [this] {
-        if (m_loadInBox && !m_feed.isActive())
-            m_feed.start();
-    });
     m_progress->setValue(0);
     m_progressDelay.start();
     setBusy(true);
@@ -308,67 +296,21 @@ void SkrivaWindow::loadDecided()
     m_format = m_load->format();
     m_text->setWordWrapMode(m_load->veryLongWord() ? QTextOption::WrapAnywhere
                                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_loadInBox = true;
-    m_fedAny = false;
-    m_feedChars = kFirstFeed;
-    m_feed.start();
-}
-
-void SkrivaWindow::feedText()
-{
-    if (m_pendingAt >= m_pending.size()) {
-        std::optional<QString> piece = m_load->takePiece();
-        if (!piece) {
-            m_feed.stop();
-            if (m_load->allTaken())
-                finishLoad();
-            return;
-        }
-        m_pending = std::move(*piece);
-        m_pendingAt = 0;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    qsizetype n = std::min(m_feedChars, m_pending.size() - m_pendingAt);
-    // Keep a surrogate pair together, and a CR LF, which the cursor takes as one line break.
-    if (m_pendingAt + n < m_pending.size() &&
-        (m_pending[m_pendingAt + n - 1].isHighSurrogate() ||
-         (m_pending[m_pendingAt + n - 1] == u'\r' && m_pending[m_pendingAt + n] == u'\n')))
-        ++n;
-    const QString chunk = m_pending.sliced(m_pendingAt, n);
-    if (!m_fedAny) {
-        // The old text goes with the first screen of the new one; the cursor stays at its start.
-        m_text->setPlainText(chunk);
-        // Undo steps for the loaded text would only cost memory; it comes back on at the end.
-        m_text->document()->setUndoRedoEnabled(false);
-        m_tail = QTextCursor(m_text->document());
-        m_tail.movePosition(QTextCursor::End);
-        m_fedAny = true;
-    } else {
-        m_tail.insertText(chunk);
-    }
-    m_pendingAt += n;
-    if (m_pendingAt == m_pending.size())
-        m_pending.clear();
-    // As much as fits in a turn at the speed just seen, growing at most twofold a turn, so one
-    // quick turn cannot make the next a long one.
-    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-    m_feedChars = std::clamp<qsizetype>(std::min<qsizetype>(n * kFeedNanoseconds / took, 2 * m_feedChars),
-                                        kFirstFeed, 1 << 20);
-    m_progress->setValue(int(m_load->progress() * 1000));
+    m_feeder = new DocumentTextFeeder(m_load, m_text, this);
+    connect(m_feeder, &DocumentTextFeeder::fed, this,
+            [this] { m_progress->setValue(int(m_load->progress() * 1000)); });
+    connect(m_feeder, &DocumentTextFeeder::finished, this, &SkrivaWindow::finishLoad);
+    m_feeder->start();
 }
 
 void SkrivaWindow::finishLoad()
 {
-    m_feed.stop();
+    // (This comes from the feeder's own turn.)
+    m_feeder->deleteLater();
+    m_feeder = nullptr;
     delete m_load;
-    if (!m_fedAny)
-        m_text->setPlainText(QString()); // an empty file
-    m_loadInBox = false;
-    m_tail = QTextCursor();
     m_progressDelay.stop();
     m_progress->hide();
-    m_text->document()->setUndoRedoEnabled(true);
     m_text->document()->setModified(false);
     m_recovery->discard();
     m_currentPath = m_loadPath;
@@ -382,17 +324,13 @@ void SkrivaWindow::cancelLoad()
 {
     if (!m_load)
         return;
-    m_feed.stop();
+    const bool inBox = m_feeder;
+    delete m_feeder;
     delete m_load; // stops and joins the worker
-    m_pending.clear();
-    m_pendingAt = 0;
-    m_tail = QTextCursor();
     m_progressDelay.stop();
     m_progress->hide();
-    if (m_loadInBox) {
+    if (inBox) {
         // The old text is gone and the new one is half in: neither is there to keep.
-        m_loadInBox = false;
-        m_text->document()->setUndoRedoEnabled(true);
         setBoxText(m_text, QString());
         m_currentPath.clear();
         m_format = TextFormat();

@@ -8,7 +8,6 @@
 #include "ui/app_context.h"
 
 #include <QPointer>
-#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -65,7 +64,6 @@ private:
     void setBusy(bool busy);
     void startLoad(const QString &path);
     void loadDecided();
-    void feedText();
     void finishLoad();
     void cancelLoad();
     void saveEnded();
@@ -83,16 +81,11 @@ private:
     QProgressBar *m_progress;
     RecoveryKeeper *m_recovery;
 
-    // A load: the worker, the file it reads, the text taken from it and not yet in the box.
+    // A load: the worker, the file it reads, and once it is known to be text what puts it in the
+    // box (the old text goes then).
     QPointer<BackgroundLoad> m_load;
     QString m_loadPath;
-    bool m_loadInBox = false; // the old text goes: the new one is coming in
-    bool m_fedAny = false;    // some of it is in the box
-    QString m_pending;
-    qsizetype m_pendingAt = 0;
-    qsizetype m_feedChars = 0;
-    QTextCursor m_tail;
-    QTimer m_feed;
+    QPointer<DocumentTextFeeder> m_feeder;
     QTimer m_progressDelay;
 
     // A save: the worker, the slices it writes from, where it writes.
