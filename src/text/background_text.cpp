@@ -11,45 +11,6 @@
 namespace text {
 namespace {
 
-std::atomic<int> g_running{0};
-
-struct Hold
-{
-    QMutex mutex;
-    QWaitCondition changed;
-    int loadAt = -1;
-    int saveAt = -1;
-    int held = 0;
-    quint64 releases = 0;
-};
-
-Hold &hold()
-{
-    static Hold h;
-    return h;
-}
-
-// Waits while a test holds this kind of worker at this piece, or until it is cancelled.
-void waitIfHeld(bool save, int piece, const std::atomic<bool> &cancelled)
-{
-    Hold &h = hold();
-    QMutexLocker lock(&h.mutex);
-    if ((save ? h.saveAt : h.loadAt) != piece)
-        return;
-    const quint64 releases = h.releases;
-    ++h.held;
-    while (h.releases == releases && !cancelled)
-        h.changed.wait(&h.mutex);
-    --h.held;
-}
-
-void wakeHeld()
-{
-    Hold &h = hold();
-    QMutexLocker lock(&h.mutex);
-    h.changed.wakeAll();
-}
-
 // Reads in pieces so that a cancel stops a read of a slow disk soon.
 constexpr qint64 kReadPiece = 4 << 20;
 // The first piece of text is small so that the first screen shows at once; the others are large
@@ -116,12 +77,13 @@ struct BackgroundLoad::Shared
 namespace {
 
 // The worker of a load; `notify` posts a signal to the owner's thread.
-void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function<void(bool decided)> &notify);
+void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function<void(bool decided)> &notify,
+             WorkerWatch *watch);
 
 } // namespace
 
-BackgroundLoad::BackgroundLoad(const QString &path, QObject *parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>())
+BackgroundLoad::BackgroundLoad(const QString &path, QObject *parent, std::shared_ptr<WorkerWatch> watch)
+    : QObject(parent), m_shared(std::make_shared<Shared>()), m_watch(std::move(watch))
 {
     // The owner outlives the worker (the destructor joins it), so the posted calls find it; a
     // call still queued when it goes is dropped with it.
@@ -136,10 +98,12 @@ BackgroundLoad::BackgroundLoad(const QString &path, QObject *parent)
             },
             Qt::QueuedConnection);
     };
-    ++g_running;
-    m_thread = QThread::create([shared = m_shared, path, notify] {
-        runLoad(*shared, path, notify);
-        --g_running;
+    if (m_watch)
+        m_watch->started();
+    m_thread = QThread::create([shared = m_shared, path, notify, watch = m_watch] {
+        runLoad(*shared, path, notify, watch.get());
+        if (watch)
+            watch->ended();
     });
     m_thread->start();
 }
@@ -151,7 +115,8 @@ BackgroundLoad::~BackgroundLoad()
         m_shared->cancelled = true;
         m_shared->room.wakeAll();
     }
-    wakeHeld();
+    if (m_watch)
+        m_watch->cancel();
     m_thread->wait();
     delete m_thread;
 }
@@ -201,7 +166,8 @@ bool BackgroundLoad::allTaken() const
 
 namespace {
 
-void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function<void(bool)> &notify)
+void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function<void(bool)> &notify,
+             WorkerWatch *watch)
 {
     const auto decide = [&](LoadResult::Status status) {
         {
@@ -259,7 +225,8 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
     PieceDecoder decode(checks->format.encoding, PieceDecoder::LineEnds::AsInFile);
     qsizetype at = checks->begin;
     for (int piece = 0; at < checks->end; ++piece) {
-        waitIfHeld(false, piece, s.cancelled);
+        if (watch)
+            watch->reached(WorkerWatch::Kind::Load, piece, s.cancelled);
         qsizetype n = std::min(piece == 0 ? kFirstPiece : kPiece, checks->end - at);
         if (at + n < checks->end && bytes[at + n - 1] == '\r' && bytes[at + n] == '\n')
             ++n; // a CR LF stays in one piece
@@ -295,23 +262,27 @@ struct BackgroundSave::Shared
 
 BackgroundSave::BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> slices, bool emptyText,
                                const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode,
-                               QObject *parent)
+                               QObject *parent, std::shared_ptr<WorkerWatch> watch)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
-    ++g_running;
-    m_thread = QThread::create([this, shared = m_shared, path, slices, emptyText, format, newFileMode] {
+    if (watch)
+        watch->started();
+    m_thread = QThread::create([this, shared = m_shared, path, slices, emptyText, format, newFileMode, watch] {
         int piece = 0;
         const auto written = saveTextSlices(
             path, [&slices](qsizetype i) { return slices->wait(i); }, emptyText, format,
             [&](QByteArrayView bytes, const core::PieceWriter &write) {
-                waitIfHeld(true, piece++, shared->cancelled);
+                if (watch)
+                    watch->reached(WorkerWatch::Kind::Save, piece, shared->cancelled);
+                ++piece;
                 return write(bytes);
             },
             newFileMode, core::Links::Follow);
         shared->result = written;
         shared->ended = true;
         QMetaObject::invokeMethod(this, [this] { Q_EMIT done(); }, Qt::QueuedConnection);
-        --g_running;
+        if (watch)
+            watch->ended();
     });
     m_thread->start();
 }
@@ -331,41 +302,5 @@ std::optional<TextFormat> BackgroundSave::result() const
 {
     return m_shared->ended ? m_shared->result : std::nullopt;
 }
-
-namespace testing {
-
-void holdLoadsAt(int piece)
-{
-    QMutexLocker lock(&hold().mutex);
-    hold().loadAt = piece;
-}
-
-void holdSavesAt(int piece)
-{
-    QMutexLocker lock(&hold().mutex);
-    hold().saveAt = piece;
-}
-
-void releaseHeld()
-{
-    Hold &h = hold();
-    QMutexLocker lock(&h.mutex);
-    h.loadAt = h.saveAt = -1;
-    ++h.releases;
-    h.changed.wakeAll();
-}
-
-int heldWorkers()
-{
-    QMutexLocker lock(&hold().mutex);
-    return hold().held;
-}
-
-int runningWorkers()
-{
-    return g_running;
-}
-
-} // namespace testing
 
 } // namespace text

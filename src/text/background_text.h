@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QWaitCondition>
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -35,6 +36,29 @@ private:
     bool m_finished = false;
 };
 
+// Lets the maker of a load or a save follow its worker and hold it at a piece of its text, so
+// that a test sees the window while the worker runs. The program passes none.
+class WorkerWatch
+{
+public:
+    enum class Kind { Load, Save };
+    virtual ~WorkerWatch() = default;
+    // When the worker is made, on the maker's thread, and as it ends, on its own.
+    virtual void started() {}
+    virtual void ended() {}
+    // On the worker's thread, before a load hands on piece `piece` of its text (0 the first) or a
+    // save writes piece `piece` of its file: returns when the worker may go on, and at the latest
+    // once `cancelled` is true and cancel() has been called.
+    virtual void reached(Kind kind, int piece, const std::atomic<bool> &cancelled)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(piece);
+        Q_UNUSED(cancelled);
+    }
+    // The load is cancelled: a worker waiting in reached() is to return.
+    virtual void cancel() {}
+};
+
 // Reads, checks and decodes a text file on a worker thread, which starts at once. What is
 // decided from the whole file (the status, the format, a very long word) comes first, with
 // decided(); then the text follows in pieces, with textWaiting() each time more can be taken.
@@ -43,7 +67,8 @@ class BackgroundLoad : public QObject
 {
     Q_OBJECT
 public:
-    explicit BackgroundLoad(const QString &path, QObject *parent = nullptr);
+    explicit BackgroundLoad(const QString &path, QObject *parent = nullptr,
+                            std::shared_ptr<WorkerWatch> watch = {});
     // Cancels a load that is still running: the worker stops and nothing of the file is kept.
     ~BackgroundLoad() override;
 
@@ -68,6 +93,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<WorkerWatch> m_watch;
     QThread *m_thread;
 };
 
@@ -82,7 +108,7 @@ public:
     // as the editor's files are the user's own.
     BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> slices, bool emptyText,
                    const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode = std::nullopt,
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, std::shared_ptr<WorkerWatch> watch = {});
     // Waits for the save to end: a save is never cut short.
     ~BackgroundSave() override;
 
@@ -99,19 +125,5 @@ private:
     std::shared_ptr<Shared> m_shared;
     QThread *m_thread;
 };
-
-namespace testing {
-// Holds every load that reaches piece `piece` of its text (0 the first; nothing of that piece
-// has been handed on yet), or every save about to write piece `piece` of its file, until
-// releaseHeld() or the load is cancelled. Tests only.
-void holdLoadsAt(int piece);
-void holdSavesAt(int piece);
-// Switches the holds off and lets held workers go on.
-void releaseHeld();
-// How many workers wait at a hold now.
-int heldWorkers();
-// How many load and save workers are running now.
-int runningWorkers();
-} // namespace testing
 
 } // namespace text

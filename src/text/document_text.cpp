@@ -8,11 +8,6 @@
 
 namespace text {
 namespace {
-// toRawText copies about a character a nanosecond or two, and in one call; a cursor's selection
-// costs some five times as much per character but can be cut. Up to this size one call stays
-// well within a turn of the event loop.
-constexpr int kAtOnce = 8 << 20;
-int g_atOnce = kAtOnce;
 // Each turn takes about this long, so the window repaints and answers between slices.
 constexpr qint64 kTurnNanoseconds = 15'000'000;
 constexpr int kFirstSlice = 256 * 1024;
@@ -20,8 +15,9 @@ constexpr int kFirstSlice = 256 * 1024;
 constexpr qsizetype kFirstFeed = 16 * 1024;
 } // namespace
 
-DocumentTextTaker::DocumentTextTaker(const QTextDocument *document, QObject *parent)
-    : QObject(parent), m_document(document), m_end(document->characterCount() - 1), m_sliceChars(kFirstSlice)
+DocumentTextTaker::DocumentTextTaker(const QTextDocument *document, QObject *parent, int atOnce)
+    : QObject(parent), m_document(document), m_end(document->characterCount() - 1), m_atOnce(atOnce),
+      m_sliceChars(kFirstSlice)
 {
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &DocumentTextTaker::takeSlice);
@@ -29,7 +25,7 @@ DocumentTextTaker::DocumentTextTaker(const QTextDocument *document, QObject *par
 
 void DocumentTextTaker::start()
 {
-    if (m_end <= g_atOnce) {
+    if (m_end <= m_atOnce) {
         m_slices->append(m_document->toRawText());
         m_position = m_end;
         m_slices->finish();
@@ -153,12 +149,5 @@ void DocumentTextFeeder::end()
     m_box->document()->setUndoRedoEnabled(true);
     Q_EMIT finished();
 }
-
-namespace testing {
-void setAtOnceLimit(int chars)
-{
-    g_atOnce = chars < 0 ? kAtOnce : chars;
-}
-} // namespace testing
 
 } // namespace text

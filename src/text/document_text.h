@@ -13,6 +13,12 @@ class QTextDocument;
 
 namespace text {
 
+// The largest text a DocumentTextTaker takes out at once, in characters: toRawText copies about
+// a character a nanosecond or two, and in one call; a cursor's selection costs some five times
+// as much per character but can be cut. Up to this size one call stays well within a turn of the
+// event loop.
+inline constexpr int kTakeAtOnce = 8 << 20;
+
 // Takes a document's text out as boxText gives it (lines separated by U+2029) into TextSlices,
 // for a worker to encode and write while the window keeps answering. Qt's documents belong to
 // the event thread, so the slices are taken there: a text small enough to copy within a few
@@ -23,7 +29,9 @@ class DocumentTextTaker : public QObject
 {
     Q_OBJECT
 public:
-    explicit DocumentTextTaker(const QTextDocument *document, QObject *parent = nullptr);
+    // A text of more than atOnce characters comes out in slices.
+    explicit DocumentTextTaker(const QTextDocument *document, QObject *parent = nullptr,
+                               int atOnce = kTakeAtOnce);
 
     std::shared_ptr<const TextSlices> slices() const { return m_slices; }
     bool emptyText() const { return m_end == 0; }
@@ -46,6 +54,7 @@ private:
     QTimer m_turn;
     int m_position = 0;
     int m_end = 0;
+    int m_atOnce;
     int m_sliceChars;
 };
 
@@ -87,10 +96,5 @@ private:
     bool m_fedAny = false;
     bool m_ended = false;
 };
-
-namespace testing {
-// The largest text taken at once (-1: the usual); smaller texts make the slices testable.
-void setAtOnceLimit(int chars);
-} // namespace testing
 
 } // namespace text

@@ -128,6 +128,7 @@ RecoveryKeeper::RecoveryKeeper(QObject *parent, Recovery &&recovery, QString win
     m_snapshot(std::move(snapshot)),
     m_delay(std::move(recovery.delay)),
     m_question(std::move(recovery.question)),
+    m_takeAtOnce(recovery.takeAtOnce),
     m_document(document),
     m_shared(std::make_shared<Shared>())
 {
@@ -256,7 +257,7 @@ void RecoveryKeeper::write()
         return;
     }
     m_dirty = false;
-    m_taking = new DocumentTextTaker(m_document.data(), this);
+    m_taking = new DocumentTextTaker(m_document.data(), this, m_takeAtOnce);
     connect(m_taking, &DocumentTextTaker::finished, this,
             [this, taker = m_taking.data(), copy = record()] {
                 const quint64 asked = ++m_shared->generation;

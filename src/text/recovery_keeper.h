@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_text.h"
 #include "recovery_copy.h"
 #include "restore_question.h"
 
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace text {
-
-class DocumentTextTaker;
 
 // A one-shot wait that starts over at each restart: how long after the last key a recovery copy
 // is written. Injected so tests need not wait.
@@ -32,12 +31,13 @@ public:
 std::unique_ptr<Delay> typingPause();
 
 // What a window needs to keep recovery copies: where they go (empty: none are kept), the wait
-// after typing and the question at opening.
+// after typing, the question at opening, and the largest text taken out of the box at once.
 struct Recovery
 {
     QString folder;
     std::unique_ptr<Delay> delay;
     std::unique_ptr<RestoreQuestion> question;
+    int takeAtOnce = kTakeAtOnce;
 };
 // The program's: the data folder's osparat/, the timer and the message box.
 Recovery standardRecovery(const QString &folder);
@@ -100,6 +100,7 @@ private:
     std::unique_ptr<Delay> m_delay;
     std::unique_ptr<RestoreQuestion> m_question;
     std::function<bool()> m_busy;
+    int m_takeAtOnce;
     QPointer<const QTextDocument> m_document;
     QPointer<DocumentTextTaker> m_taking; // a copy's text being taken out
     std::shared_ptr<Shared> m_shared;

@@ -30,8 +30,9 @@ QPushButton *whiteButton(QWidget *parent, const char *name, const QString &capti
 }
 } // namespace
 
-SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot, Recovery &&recovery) :
-    m_dialog(std::move(dialog)), m_dataRoot(std::move(dataRoot))
+SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot, Recovery &&recovery,
+                           EditorWorkers workers) :
+    m_dialog(std::move(dialog)), m_dataRoot(std::move(dataRoot)), m_workers(std::move(workers))
 {
     ui::setupWindow(this, {"skriva", QStringLiteral("skriva"), 5520, 5520, std::nullopt, 0xFFFFFF,
                            ui::Border::FixedTool, false});
@@ -261,7 +262,7 @@ void SkrivaWindow::setBusy(bool busy)
 void SkrivaWindow::startLoad(const QString &path)
 {
     m_loadPath = path;
-    m_load = new BackgroundLoad(path, this);
+    m_load = new BackgroundLoad(path, this, m_workers.watch);
     connect(m_load, &BackgroundLoad::decided, this, &SkrivaWindow::loadDecided);
     m_progress->setValue(0);
     m_progressDelay.start();
@@ -341,11 +342,12 @@ void SkrivaWindow::cancelLoad()
 void SkrivaWindow::writeTo(const QString &path)
 {
     m_savePath = path;
-    m_taker = new DocumentTextTaker(m_text->document(), this);
+    m_taker = new DocumentTextTaker(m_text->document(), this, m_workers.takeAtOnce);
     // What the editor creates in the data folder is the user's alone, as everything there.
     const bool inDataFolder = !m_dataRoot.isEmpty() && QFileInfo(path).absoluteFilePath().startsWith(m_dataRoot);
     m_saveJob = new BackgroundSave(path, m_taker->slices(), m_taker->emptyText(), m_format,
-                                   inDataFolder ? std::optional(core::privateFileMode) : std::nullopt, this);
+                                   inDataFolder ? std::optional(core::privateFileMode) : std::nullopt, this,
+                                   m_workers.watch);
     connect(m_saveJob, &BackgroundSave::done, this, &SkrivaWindow::saveEnded);
     setBusy(true);
     m_taker->start();

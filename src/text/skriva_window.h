@@ -19,6 +19,14 @@ class QPushButton;
 
 namespace text {
 
+// What the maker of an editor may set for its workers: a watch on its loads and saves (a test
+// holds them with it), and the largest text a save takes out of the box at once.
+struct EditorWorkers
+{
+    std::shared_ptr<WorkerWatch> watch;
+    int takeAtOnce = kTakeAtOnce;
+};
+
 // The text editor: one box, "ny", "öppna", "spara som", "spara" and "bye". The file being
 // edited is shown in Label1; any failure shows "fel" there and changes no file.
 //
@@ -35,7 +43,8 @@ class SkrivaWindow : public QWidget
 public:
     // dataRoot: the data folder, where a new file is the user's alone; elsewhere it gets the
     // umask's default. Without a recovery folder no copy is kept.
-    explicit SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot = {}, Recovery &&recovery = {});
+    explicit SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot = {}, Recovery &&recovery = {},
+                          EditorWorkers workers = {});
     ~SkrivaWindow() override;
 
     // The window with the desktop's file dialog and the data folder's recovery copies.
@@ -80,6 +89,7 @@ private:
     QLabel *m_label;
     QProgressBar *m_progress;
     RecoveryKeeper *m_recovery;
+    EditorWorkers m_workers;
 
     // A load: the worker, the file it reads, and once it is known to be text what puts it in the
     // box (the old text goes then).

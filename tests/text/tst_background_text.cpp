@@ -1,4 +1,5 @@
 #include "core/size_bounds.h"
+#include "held_workers.h"
 #include "text/background_text.h"
 #include "text/document_text.h"
 #include "text/text_file.h"
@@ -126,15 +127,15 @@ void TestBackgroundText::cancelledLoadLeavesNothingRunning()
     QTemporaryDir dir;
     const QString path = write(dir, repeated("ord och mening", "\r\n", 1'000'000));
     for (int piece : {0, 2}) {
-        text::testing::holdLoadsAt(piece);
+        const auto workers = std::make_shared<HeldWorkers>();
+        workers->holdLoadsAt(piece);
         {
-            BackgroundLoad load(path);
-            QTRY_COMPARE(text::testing::heldWorkers(), 1);
-            QCOMPARE(text::testing::runningWorkers(), 1);
+            BackgroundLoad load(path, nullptr, workers);
+            QTRY_COMPARE(workers->held(), 1);
+            QCOMPARE(workers->running(), 1);
         }
-        QCOMPARE(text::testing::heldWorkers(), 0);
-        QCOMPARE(text::testing::runningWorkers(), 0);
-        text::testing::releaseHeld();
+        QCOMPARE(workers->held(), 0);
+        QCOMPARE(workers->running(), 0);
     }
 }
 
@@ -147,7 +148,7 @@ void TestBackgroundText::slicesAreTheDocumentText_data()
     QString emoji = QStringLiteral("a");
     while (emoji.size() < 700'000)
         emoji += QStringLiteral("\U0001F600\U0001F600 \u00A0x\n");
-    QTest::addRow("small, at once") << QStringLiteral("rad 1\nrad\u00A02\n") << -1;
+    QTest::addRow("small, at once") << QStringLiteral("rad 1\nrad\u00A02\n") << text::kTakeAtOnce;
     QTest::addRow("empty") << QString() << 0;
     QTest::addRow("surrogate pairs and no-break spaces, in slices") << emoji << 0;
 }
@@ -159,12 +160,10 @@ void TestBackgroundText::slicesAreTheDocumentText()
     QTextDocument document;
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
     document.setPlainText(text);
-    text::testing::setAtOnceLimit(atOnce);
-    text::DocumentTextTaker taker(&document);
+    text::DocumentTextTaker taker(&document, nullptr, atOnce);
     QSignalSpy finished(&taker, &text::DocumentTextTaker::finished);
     taker.start();
     QTRY_COMPARE(finished.count(), 1);
-    text::testing::setAtOnceLimit(-1);
     QCOMPARE(taker.emptyText(), text.isEmpty());
     QString joined;
     for (qsizetype i = 0; auto slice = taker.slices()->wait(i); ++i) {

@@ -1,4 +1,5 @@
 #include "core/file_io.h"
+#include "held_workers.h"
 #include "text/background_text.h"
 #include "text/document_text.h"
 #include "scripted_file_dialog.h"
@@ -34,15 +35,18 @@ const QRegularExpression kStderrLine(QStringLiteral("^kovra: .*osparad text"));
 // (as the program's end deletes the windows).
 struct Opened
 {
-    Opened(TestApp &app, const QString &form, QList<bool> answers = {}) : seams(app.data.recoveryFolder(), answers)
+    // The copies take a text of more than takeAtOnce characters out of the box in slices.
+    Opened(TestApp &app, const QString &form, QList<bool> answers = {}, int takeAtOnce = text::kTakeAtOnce) :
+        seams(app.data.recoveryFolder(), answers)
     {
+        seams.recovery.takeAtOnce = takeAtOnce;
         if (form == QLatin1String("notepad")) {
             window = new text::NotepadWindow(app.context, seams.take());
             save = control<QPushButton>(window, "spara");
         } else {
             auto scripted = std::make_unique<ScriptedFileDialog>();
             dialog = scripted.get();
-            window = new text::SkrivaWindow(std::move(scripted), app.data.root(), seams.take());
+            window = new text::SkrivaWindow(std::move(scripted), app.data.root(), seams.take(), {workers});
             save = control<QPushButton>(window, "save");
             label = control<QLabel>(window, "Label1");
         }
@@ -78,6 +82,7 @@ struct Opened
     QString raw() const { return box->document()->toRawText().replace(QChar(0x2029), u'\n'); }
 
     ScriptedRecovery seams;
+    const std::shared_ptr<HeldWorkers> workers = std::make_shared<HeldWorkers>(); // the editor's
     QPointer<QWidget> window;
     ScriptedFileDialog *dialog = nullptr;
     QPlainTextEdit *box;
@@ -323,14 +328,14 @@ void TestRecovery::noCopyWhileEditorSaves()
     Opened w(app, QStringLiteral("skriva"));
     w.open(app.path(kLetter));
     w.type(QStringLiteral("d"));
-    text::testing::holdSavesAt(0);
+    w.workers->holdSavesAt(0);
     w.save->click();
-    QTRY_COMPARE(text::testing::heldWorkers(), 1);
+    QTRY_COMPARE(w.workers->held(), 1);
     w.seams.delay->elapse();
     text::RecoveryKeeper::waitForWrites();
     QVERIFY(!QFile::exists(copyPath(app, QStringLiteral("skriva"))));
     QVERIFY(w.seams.delay->running); // tried again later
-    text::testing::releaseHeld();
+    w.workers->release();
     QVERIFY(QTest::qWaitFor([&] { return !static_cast<text::SkrivaWindow *>(w.window.data())->isLoadingOrSaving(); }));
     w.seams.delay->elapse();
     text::RecoveryKeeper::waitForWrites();
@@ -342,9 +347,8 @@ void TestRecovery::noCopyWhileEditorSaves()
 // meanwhile starts it over, so the copy is never a mix of two texts.
 void TestRecovery::largeTextTakenInSlices()
 {
-    text::testing::setAtOnceLimit(1000);
     TestApp app;
-    Opened w(app, QStringLiteral("notepad"));
+    Opened w(app, QStringLiteral("notepad"), {}, 1000);
     QString big;
     for (int i = 0; i < 6000; ++i)
         big += QStringLiteral("rad %1 ").arg(i, 5) + QString(40, u'x') + u'\n';
@@ -357,7 +361,6 @@ void TestRecovery::largeTextTakenInSlices()
     w.pause();
     QTRY_VERIFY(readCopy(app, QStringLiteral("notepad")));
     QCOMPARE(readCopy(app, QStringLiteral("notepad"))->text, big + QStringLiteral("12"));
-    text::testing::setAtOnceLimit(-1);
 }
 
 void TestRecovery::unchangedTextHasNoCopy()

@@ -1,6 +1,7 @@
 #include "control_table.h"
 #include "core/cp1252.h"
 #include "core/file_io.h"
+#include "held_workers.h"
 #include "scripted_file_dialog.h"
 #include "test_app.h"
 #include "core/size_bounds.h"
@@ -32,28 +33,30 @@ QByteArray bigFile(const QByteArray &line = "r\xe4ksm\xf6rg\xe5s och kaffe\r\n")
     return line.repeated(1'200'000 / line.size());
 }
 
-// While it lives, loads or saves stop at that piece (the worker waits there); the seam that
-// shows a load or save in progress.
+// While it lives, the editor's loads or saves stop at that piece (the worker waits there); the
+// seam that shows a load or save in progress.
 struct Hold
 {
-    Hold(bool save, int piece)
+    Hold(HeldWorkers &workers, bool save, int piece) : workers(workers)
     {
         if (save)
-            text::testing::holdSavesAt(piece);
+            workers.holdSavesAt(piece);
         else
-            text::testing::holdLoadsAt(piece);
+            workers.holdLoadsAt(piece);
     }
-    ~Hold() { text::testing::releaseHeld(); }
+    ~Hold() { workers.release(); }
+    HeldWorkers &workers;
 };
 
-// One editor window with a scripted dialog, files in the data directory's text folder.
+// One editor window with a scripted dialog, files in the data directory's text folder; its
+// saves take a text of more than takeAtOnce characters out in slices.
 struct Editor
 {
-    explicit Editor(TestApp &app) : app(app)
+    explicit Editor(TestApp &app, int takeAtOnce = text::kTakeAtOnce) : app(app)
     {
         auto scripted = std::make_unique<ScriptedFileDialog>();
         dialog = scripted.get();
-        window = new text::SkrivaWindow(std::move(scripted));
+        window = new text::SkrivaWindow(std::move(scripted), {}, {}, {workers, takeAtOnce});
         ui::showNew(window);
         text = control<QPlainTextEdit>(window, "text");
         ny = control<QPushButton>(window, "Command1");
@@ -89,6 +92,7 @@ struct Editor
     }
 
     TestApp &app;
+    const std::shared_ptr<HeldWorkers> workers = std::make_shared<HeldWorkers>();
     ScriptedFileDialog *dialog;
     QPointer<text::SkrivaWindow> window;
     QPlainTextEdit *text;
@@ -446,10 +450,10 @@ void TestSkrivaWindow::heldLoad()
     const QByteArray big = bigFile();
     e.write(QStringLiteral("big.txt"), big);
     {
-        Hold hold(false, 2);
+        Hold hold(*e.workers, false, 2);
         e.dialog->openAnswers << e.path(QStringLiteral("big.txt"));
         e.oppna->click();
-        QTRY_COMPARE(text::testing::heldWorkers(), 1);
+        QTRY_COMPARE(e.workers->held(), 1);
 
         int ticks = 0;
         QTimer timer;
@@ -458,7 +462,7 @@ void TestSkrivaWindow::heldLoad()
         timer.start(1);
         QTRY_VERIFY(ticks >= 3);
         QTRY_VERIFY(e.text->document()->toRawText().startsWith(QStringLiteral("räksmörgås och kaffe\u2029")));
-        QCOMPARE(text::testing::heldWorkers(), 1);
+        QCOMPARE(e.workers->held(), 1);
         QVERIFY(e.window->isLoadingOrSaving());
         QVERIFY(e.text->isReadOnly());
         QTest::keyClicks(e.text, QStringLiteral("x"));
@@ -501,10 +505,10 @@ void TestSkrivaWindow::leavingDuringLoad()
     Editor e(app);
     e.write(QStringLiteral("big.txt"), bigFile());
     e.write(QStringLiteral("small.txt"), "liten\r\n");
-    Hold hold(false, 2);
+    Hold hold(*e.workers, false, 2);
     e.dialog->openAnswers << e.path(QStringLiteral("big.txt"));
     e.oppna->click();
-    QTRY_COMPARE(text::testing::heldWorkers(), 1);
+    QTRY_COMPARE(e.workers->held(), 1);
     if (how == u"close") {
         e.window->close();
     } else if (how == u"bye") {
@@ -512,17 +516,21 @@ void TestSkrivaWindow::leavingDuringLoad()
     } else if (how == u"ny") {
         e.ny->click();
     } else {
+        // The next load is held at its first piece, so it is surely still running below.
+        e.workers->holdLoadsAt(0);
         e.dialog->openAnswers << e.path(QStringLiteral("small.txt"));
         e.oppna->click();
     }
-    QCOMPARE(text::testing::runningWorkers(), how == u"oppna" ? 1 : 0);
-    QCOMPARE(text::testing::heldWorkers(), 0);
+    QCOMPARE(e.workers->running(), how == u"oppna" ? 1 : 0);
     if (how == u"close" || how == u"bye") {
+        QCOMPARE(e.workers->held(), 0);
         QTRY_VERIFY(e.window.isNull());
         return;
     }
+    QTRY_COMPARE(e.workers->held(), how == u"oppna" ? 1 : 0);
+    e.workers->release();
     QVERIFY(e.idle());
-    QCOMPARE(text::testing::runningWorkers(), 0);
+    QCOMPARE(e.workers->running(), 0);
     QVERIFY(!e.text->isReadOnly());
     if (how == u"ny") {
         QCOMPARE(e.text->document()->toRawText(), QString());
@@ -564,10 +572,10 @@ void TestSkrivaWindow::invalidUtf8NearTheEndIsDecidedBeforeShowing()
     const QByteArray file = bigFile("r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s\n") + "\xe5\n";
     e.write(QStringLiteral("mixed.txt"), file);
     {
-        Hold hold(false, 1);
+        Hold hold(*e.workers, false, 1);
         e.dialog->openAnswers << e.path(QStringLiteral("mixed.txt"));
         e.oppna->click();
-        QTRY_COMPARE(text::testing::heldWorkers(), 1);
+        QTRY_COMPARE(e.workers->held(), 1);
         QTRY_VERIFY(!e.text->document()->isEmpty());
         QCOMPARE(e.text->document()->firstBlock().text(), core::cp1252::decode("r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s"));
     }
@@ -581,7 +589,7 @@ void TestSkrivaWindow::invalidUtf8NearTheEndIsDecidedBeforeShowing()
 void TestSkrivaWindow::heldSave_data()
 {
     QTest::addColumn<int>("atOnce");
-    QTest::addRow("text taken at once") << -1;
+    QTest::addRow("text taken at once") << text::kTakeAtOnce;
     QTest::addRow("text taken in slices") << 0;
 }
 
@@ -589,16 +597,15 @@ void TestSkrivaWindow::heldSave()
 {
     QFETCH(int, atOnce);
     TestApp app;
-    Editor e(app);
+    Editor e(app, atOnce);
     const QByteArray big = bigFile();
     e.write(QStringLiteral("big.txt"), big);
     QVERIFY(e.open(QStringLiteral("big.txt")));
     QTest::keyClicks(e.text, QStringLiteral("x"));
-    text::testing::setAtOnceLimit(atOnce);
     {
-        Hold hold(true, 1);
+        Hold hold(*e.workers, true, 1);
         e.spara->click();
-        QTRY_COMPARE(text::testing::heldWorkers(), 1);
+        QTRY_COMPARE(e.workers->held(), 1);
         QVERIFY(e.text->isReadOnly());
         e.sparaSom->click();
         e.ny->click();
@@ -614,8 +621,7 @@ void TestSkrivaWindow::heldSave()
         QCOMPARE(e.read(QStringLiteral("big.txt")), big); // the old file stays until the new one is whole
     }
     QTRY_VERIFY(e.window.isNull());
-    text::testing::setAtOnceLimit(-1);
-    QCOMPARE(text::testing::runningWorkers(), 0);
+    QCOMPARE(e.workers->running(), 0);
     QCOMPARE(e.read(QStringLiteral("big.txt")), "x" + big);
 }
 
@@ -633,16 +639,16 @@ void TestSkrivaWindow::avslutaDuringSaveEndsOnceSaved()
     // After the window's own handler: by then the save has ended.
     QObject guard;
     connect(qApp, &QCoreApplication::aboutToQuit, &guard,
-            [&workersAtQuit] { workersAtQuit = text::testing::runningWorkers(); });
-    Hold hold(true, 1);
+            [&workersAtQuit, &e] { workersAtQuit = e.workers->running(); });
+    Hold hold(*e.workers, true, 1);
     e.spara->click();
-    QTRY_COMPARE(text::testing::heldWorkers(), 1);
+    QTRY_COMPARE(e.workers->held(), 1);
     // The hold goes as the program ends, so the window waits for a save that is still writing.
-    std::thread releaser([&quitAsked] {
+    std::thread releaser([&quitAsked, &e] {
         const QDeadlineTimer deadline(10'000);
         while (!quitAsked && !deadline.hasExpired())
             std::this_thread::yield();
-        text::testing::releaseHeld();
+        e.workers->release();
     });
     QTimer::singleShot(0, [&quitAsked] {
         quitAsked = true;
