@@ -1,12 +1,12 @@
 #include "data_directory.h"
 
 #include "file_io.h"
+#include "temporary_name.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace core {
 
@@ -61,11 +61,19 @@ DataDirectory::Setup DataDirectory::ensureExists() const
     };
     if (!QDir().mkpath(info.absolutePath()))
         return fail();
-    QTemporaryDir staging(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".new-XXXXXX"));
-    if (!staging.isValid())
+    // Named as the program's temporaries are, so a start after a crash here knows it for its own.
+    QString staging;
+    for (int attempt = 0; attempt < 100 && staging.isEmpty(); ++attempt) {
+        const QString name = temporaryName(target);
+        if (QDir().mkdir(name, privateFolderMode))
+            staging = name;
+        else if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
+            break;
+    }
+    if (staging.isEmpty())
         return fail();
 
-    const QString dir = staging.path() + u'/';
+    const QString dir = staging + u'/';
     const QByteArray zeroCount = " 0 \r\n";
     QByteArray scores;
     for (int i = 0; i < 5; ++i)
@@ -73,7 +81,7 @@ DataDirectory::Setup DataDirectory::ensureExists() const
     const auto makeFolder = [&dir](const QString &name) {
         return QDir(dir).mkdir(name, privateFolderMode) && QFile::setPermissions(dir + name, privateFolderMode);
     };
-    const bool ok = QFile::setPermissions(staging.path(), privateFolderMode) && makeFolder(QStringLiteral("glos")) &&
+    const bool ok = QFile::setPermissions(staging, privateFolderMode) && makeFolder(QStringLiteral("glos")) &&
                     makeFolder(QStringLiteral("text")) && saveFile(dir + QStringLiteral("paf.kovra"), "\r\n") &&
                     saveFile(dir + QStringLiteral("glos/filer.kvr"), zeroCount) &&
                     saveFile(dir + QStringLiteral("bygg1.kovra"), zeroCount) &&
@@ -82,12 +90,11 @@ DataDirectory::Setup DataDirectory::ensureExists() const
                     // Every name in it on disk before the folder takes its own, so a power loss
                     // cannot leave the data folder there with files missing.
                     syncFolder(dir + QStringLiteral("glos")) && syncFolder(dir + QStringLiteral("text")) &&
-                    syncFolder(staging.path());
-    if (!ok || !QDir().rename(staging.path(), target)) {
-        staging.remove();
+                    syncFolder(staging);
+    if (!ok || !QDir().rename(staging, target)) {
+        QDir(staging).removeRecursively();
         return fail();
     }
-    staging.setAutoRemove(false);
     // The folder's new name on disk, and the parents made for it in theirs. It is whole and in
     // place already, so a failed sync does not undo the setup.
     syncFolder(info.absolutePath());

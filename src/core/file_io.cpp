@@ -1,10 +1,10 @@
 #include "file_io.h"
 
+#include "temporary_name.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #ifdef Q_OS_UNIX
@@ -42,6 +42,41 @@ void startWriteBack(QFileDevice &file, qint64 from, qint64 to)
     Q_UNUSED(to);
 #endif
 }
+// Opens a new, empty temporary beside path (core/temporary_name.h), unbuffered so each write
+// reaches the kernel here and its count tells the truth, with the mode a save of path gives:
+// path's own mode, or newFileMode (nullopt: the umask's default) when path is new.
+bool openTemporary(QFile &file, const QString &path, std::optional<QFileDevice::Permissions> newFileMode)
+{
+    const QFileInfo target(path);
+    const auto mode = target.exists() ? std::optional(target.permissions()) : newFileMode;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(temporaryName(path));
+        // NewOnly: never a file (or a link) that is already there.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (QFileInfo(file.fileName()).isSymLink() || QFileInfo::exists(file.fileName()))
+                continue;
+            return false;
+        }
+        // The mode before the content, so the content never shows under the umask's mode.
+        if (mode && !file.setPermissions(*mode)) {
+            file.close();
+            file.remove();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Where a chain of symbolic links ends, even when nothing is there yet.
+QString linkTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
 } // namespace
 
 std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes, Links links)
@@ -75,14 +110,17 @@ bool saveFile(const QString &path, QByteArrayView bytes, std::optional<QFileDevi
 bool saveFileInPieces(const QString &path, const Producer &produce,
                       std::optional<QFileDevice::Permissions> newFileMode, Links links)
 {
-    // QSaveFile would replace the file the link leads to, wherever that is.
-    if (links == Links::Refuse && QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    // A rename over the link would put the file in the link's place; a refused link stays.
+    if (links == Links::Refuse && info.isSymLink())
         return false;
-    const bool existed = QFile::exists(path);
-    QSaveFile file(path);
-    // Unbuffered, so each write reaches the kernel here and its count tells the truth; a
-    // buffered QSaveFile hides a failed flush inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const QString target = links == Links::Follow ? linkTarget(path) : path;
+    const QFileInfo existing(target);
+    // Never a folder or a device; a file the user made read-only stays as it is.
+    if (existing.exists() && (!existing.isFile() || !existing.isWritable()))
+        return false;
+    QFile file;
+    if (!openTemporary(file, target, newFileMode))
         return false;
     const bool fault = writeFault() && writeFault()(path);
     qint64 written = 0, handedOn = 0;
@@ -100,23 +138,16 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
         }
         return true;
     };
-    if (!produce(write) || fault || !syncData(file)) {
-        file.cancelWriting();
-        file.commit();
+    const bool whole = produce(write) && !fault && syncData(file);
+    file.close();
+    if (!whole || !replaceFile(file.fileName(), target)) {
+        file.remove();
         return false;
     }
-    // The mode is set on the still nameless file, so it never shows with the umask's.
-    if (!existed && newFileMode && !file.setPermissions(*newFileMode)) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit())
-        return false;
     // The new file is whole and in place now. A folder that cannot be synced leaves the rename
     // as durable as the file system allows; reporting a failure would say the old file is
     // still there, and after a password change that would lock the user out.
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 
@@ -171,36 +202,21 @@ bool syncFolder(const QString &folder)
 std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
                                    std::optional<QFileDevice::Permissions> newFileMode)
 {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QFileInfo target(path);
-    const bool existed = target.exists();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = path + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        QFile file(name);
-        // NewOnly: never a file (or a link) that is already there.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            if (QFileInfo(name).isSymLink() || QFileInfo::exists(name))
-                continue;
-            return std::nullopt;
-        }
-        // The mode before the content, so the content never shows under the umask's mode.
-        const auto mode = existed ? std::optional(target.permissions()) : newFileMode;
-        bool ok = !mode || file.setPermissions(*mode);
-        if (ok && writeFault() && writeFault()(path)) {
-            file.write(bytes.data(), bytes.size() / 2);
-            ok = false;
-        }
-        ok = ok && writeAll(file, bytes) && syncData(file);
-        file.close();
-        if (!ok) {
-            file.remove();
-            return std::nullopt;
-        }
-        return name;
+    QFile file;
+    if (!openTemporary(file, path, newFileMode))
+        return std::nullopt;
+    bool ok = true;
+    if (writeFault() && writeFault()(path)) {
+        file.write(bytes.data(), bytes.size() / 2);
+        ok = false;
     }
-    return std::nullopt;
+    ok = ok && writeAll(file, bytes) && syncData(file);
+    file.close();
+    if (!ok) {
+        file.remove();
+        return std::nullopt;
+    }
+    return file.fileName();
 }
 
 bool replaceFile(const QString &from, const QString &to)

@@ -27,8 +27,10 @@ inline constexpr QFileDevice::Permissions privateFileMode = QFileDevice::ReadOwn
 inline constexpr QFileDevice::Permissions privateFolderMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-// Replaces the file in one step (QSaveFile). On failure the old file is left as it was.
-// A new file gets newFileMode (nullopt: the umask's default); an existing file keeps its mode.
+// Replaces the file in one step: the data goes to a temporary beside it (core/temporary_name.h),
+// is synced and renamed over the file. On failure the old file is left as it was, and so is a
+// file that is not a plain one or that its owner made read-only. A new file gets newFileMode
+// (nullopt: the umask's default); an existing file keeps its mode.
 bool saveFile(const QString &path, QByteArrayView bytes,
               std::optional<QFileDevice::Permissions> newFileMode = privateFileMode, Links links = Links::Refuse);
 
@@ -45,13 +47,13 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
 // The building blocks, for changes that span several files (the journal).
 // Writes all of the bytes to a file opened unbuffered; false when the kernel stored fewer.
 bool writeAll(QFileDevice &file, QByteArrayView bytes);
-// Puts the file's data on disk; false when the sync failed (QSaveFile ignores that).
+// Puts the file's data on disk; false when the sync failed.
 bool syncData(QFileDevice &file);
 // Puts the folder's entries (a rename, a new name) on disk.
 bool syncFolder(const QString &folder);
-// A new file beside path, named path + ".XXXXXX", holding the bytes and synced, with the mode a
-// save of path gives (path's own mode, or newFileMode or the default when path is new). Its
-// name, or nullopt with nothing left behind.
+// A new file beside path with a temporary's name (core/temporary_name.h), holding the bytes
+// and synced, with the mode a save of path gives (path's own mode, or newFileMode or the
+// default when path is new). Its name, or nullopt with nothing left behind.
 std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
                                    std::optional<QFileDevice::Permissions> newFileMode = privateFileMode);
 // Gives the file `from` the name `to` in one step, replacing what `to` was (not synced).

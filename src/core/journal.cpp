@@ -3,6 +3,7 @@
 #include "cp1252.h"
 #include "file_io.h"
 #include "size_bounds.h"
+#include "temporary_name.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,22 +50,12 @@ bool isPlainFile(const QString &path)
     return !info.isSymLink() && info.isFile();
 }
 
-bool isAsciiLetterOrDigit(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
-// NAME.XXXXXX, as writeBeside names them.
+// The new content of target, named as writeBeside names it, or as an earlier version named it,
+// so the journal it left still rolls forward. Only a journal that parses is trusted with the
+// earlier names.
 bool isTemporaryOf(QStringView temporary, QStringView target)
 {
-    if (temporary.size() != target.size() + 7 || !temporary.startsWith(target) ||
-        temporary[target.size()] != u'.')
-        return false;
-    for (QChar c : temporary.last(6)) {
-        if (!isAsciiLetterOrDigit(c))
-            return false;
-    }
-    return true;
+    return temporaryOf(temporary) == target || earlierTemporaryOf(temporary) == target;
 }
 
 // The folder must be the data folder's own, not a link that leads out of it.
@@ -156,7 +147,7 @@ bool rollForward(const DataDirectory &data, const QList<JournalEntry> &entries)
     return syncFolders(foldersOf(steps));
 }
 
-// For a journal that cannot be followed: removes the files of the temporary pattern it names,
+// For a journal that cannot be followed: removes the temporaries it names (core/temporary_name.h),
 // as far as its lines can be read, and nothing else.
 void rollBack(const DataDirectory &data, QByteArrayView bytes)
 {
@@ -164,9 +155,11 @@ void rollBack(const DataDirectory &data, QByteArrayView bytes)
     for (QByteArray line : bytes.toByteArray().split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
+        // Only names of the program's own pattern: a damaged journal is no proof that a file of
+        // an older pattern ("notes.txt.backup") is not the user's.
         const QString name = cp1252::decode(line);
-        if (name.size() <= 7 || !isJournalTarget(QStringView(name).chopped(7)) ||
-            !isTemporaryOf(name, QStringView(name).chopped(7)) || !inOwnFolder(data, name))
+        const auto target = temporaryOf(name);
+        if (!target || !isJournalTarget(*target) || !inOwnFolder(data, name))
             continue;
         const QString path = data.file(name);
         if (isPlainFile(path) && QFile::remove(path)) {

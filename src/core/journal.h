@@ -33,8 +33,9 @@ Replay replayJournal(const DataDirectory &data);
 // the word lists' files in glos/.
 bool isJournalTarget(QStringView name);
 
-// One file a journal names and the file holding its new content (NAME.XXXXXX beside it), both
-// relative to the data folder; no new content: the file is removed.
+// One file a journal names and the file holding its new content (a temporary beside it, see
+// core/temporary_name.h, or NAME.XXXXXX as an earlier version named them), both relative to the
+// data folder; no new content: the file is removed.
 struct JournalEntry
 {
     QString target;

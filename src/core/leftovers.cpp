@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "journal.h"
+#include "temporary_name.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,27 +10,18 @@
 namespace core {
 namespace {
 
-// NAME plus "." (or the given separator) and six ASCII letters or digits.
-bool hasRandomSuffix(QStringView name, qsizetype stem)
-{
-    if (name.size() != stem + 6)
-        return false;
-    for (QChar c : name.last(6)) {
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
-            return false;
-    }
-    return true;
-}
-
+// Whether the file is a temporary of a file this folder holds for the program; folderPrefix is
+// the folder relative to the data folder.
 bool isDataFileTemporary(const QString &folderPrefix, const QString &name)
 {
-    if (name.size() <= 7 || name[name.size() - 7] != u'.' || !hasRandomSuffix(name, name.size() - 6))
+    const auto stem = temporaryOf(name);
+    if (!stem)
         return false;
-    const QString target = folderPrefix + name.chopped(7);
-    // The recovery copies of the notes and the editor, in osparat/.
-    static const QStringList recoveryCopies = {QStringLiteral("osparat/notepad.kovra"),
-                                               QStringLiteral("osparat/skriva.kovra")};
-    return isJournalTarget(target) || target == QStringLiteral("journal.kovra") || recoveryCopies.contains(target);
+    const QString target = folderPrefix + stem->toString();
+    // osparat/ holds nothing but the windows' recovery copies.
+    if (folderPrefix == u"osparat/")
+        return !stem->contains(u'/') && stem->endsWith(u".kovra");
+    return isJournalTarget(target) || target == QStringLiteral("journal.kovra");
 }
 
 int removeIn(const QString &folder, const QString &prefix)
@@ -57,12 +49,12 @@ int removeStaleTemporaries(const DataDirectory &data)
                   removeIn(data.recoveryFolder().chopped(1), QStringLiteral("osparat/"));
 
     const QFileInfo folder(data.root().chopped(1));
-    const QString stem = folder.fileName() + QStringLiteral(".new-");
     const QString parent = folder.absolutePath();
     int staging = 0;
-    const auto entries = QDir(parent).entryInfoList({stem + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto entries = QDir(parent).entryInfoList({folder.fileName() + u'*'},
+                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
-        if (!e.isSymLink() && e.fileName().startsWith(stem) && hasRandomSuffix(e.fileName(), stem.size()) &&
+        if (!e.isSymLink() && temporaryOf(e.fileName()) == folder.fileName() &&
             QDir(e.absoluteFilePath()).removeRecursively())
             ++staging;
     }

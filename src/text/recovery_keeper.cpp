@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
@@ -154,26 +153,10 @@ void RecoveryKeeper::windowClosed()
         discard();
 }
 
-// A copy's write killed half-way leaves its temporary, COPY.XXXXXX, beside it: plain files of
-// exactly that name go.
-void removeTemporaries(const QString &folder, const QString &copyName)
-{
-    const QFileInfo dir(folder.endsWith(u'/') ? folder.chopped(1) : folder);
-    if (!dir.isDir() || dir.isSymLink())
-        return;
-    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    const auto entries = QDir(dir.filePath()).entryInfoList({copyName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo &e : entries) {
-        if (!e.isSymLink() && e.isFile() && suffix.match(e.fileName().sliced(copyName.size())).hasMatch())
-            QFile::remove(e.absoluteFilePath());
-    }
-}
-
 std::optional<RecoveryCopy> RecoveryKeeper::leftOver() const
 {
     if (!enabled())
         return std::nullopt;
-    removeTemporaries(m_shared->folder, QFileInfo(m_path).fileName());
     const QFileInfo info(m_path);
     if (!info.exists() && !info.isSymLink())
         return std::nullopt;

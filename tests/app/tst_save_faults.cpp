@@ -69,19 +69,15 @@ QString describe(const Tree &t)
     return lines.join(u'\n');
 }
 
-const QStringList kOps = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
-                          QStringLiteral("rename"), QStringLiteral("link"), QStringLiteral("mkdir")};
-
 struct WritePath
 {
     const char *name;
     QStringList ops; // the kinds of call it makes, each stepped through
 };
 
+// A new file and a replaced one alike: written as a temporary beside it, synced, renamed.
 const QStringList kReplacing = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
-                                QStringLiteral("link"), QStringLiteral("rename")};
-const QStringList kCreating = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
-                               QStringLiteral("link")};
+                                QStringLiteral("rename")};
 
 const QList<WritePath> kWritePaths = {
     {"first-run", kReplacing + QStringList{QStringLiteral("mkdir")}},
@@ -89,8 +85,8 @@ const QList<WritePath> kWritePaths = {
     {"notes", kReplacing},
     {"editor-save-1252", kReplacing},
     {"editor-save-utf8", kReplacing},
-    {"editor-saveas-1252", kCreating},
-    {"editor-saveas-utf8", kCreating},
+    {"editor-saveas-1252", kReplacing},
+    {"editor-saveas-utf8", kReplacing},
     {"wordlist", kReplacing},
     {"hiscore", kReplacing},
     {"organiser-add", kReplacing},
@@ -256,7 +252,7 @@ void TestSaveFaults::callOrder()
         QVERIFY(parts[2].startsWith(root + u'/'));
         calls.append({parts[1], parts[2].mid(root.size() + 1)});
     }
-    static const QRegularExpression temporary(QStringLiteral("^(.*)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression temporary(QStringLiteral("^(.*)\\.kovra-tmp-[A-Za-z0-9]{6}$"));
     const auto folderOf = [](const QString &path) { return path.left(path.lastIndexOf(u'/') + 1); };
     const auto synced = [&calls](qsizetype from, qsizetype to, const QString &function, const QString &path) {
         for (qsizetype j = from; j < to; ++j)
@@ -275,7 +271,7 @@ void TestSaveFaults::callOrder()
             // The staging folder's files were synced as they were saved; its folders now.
             QString staging;
             for (qsizetype j = i - 1; j >= 0 && staging.isEmpty(); --j)
-                if (calls[j].path.startsWith(u"kovra.new-"))
+                if (calls[j].path.startsWith(u"kovra.kovra-tmp-"))
                     staging = calls[j].path.section(u'/', 0, 0) + u'/';
             for (const QString &f : {staging + QStringLiteral("glos/"), staging + QStringLiteral("text/"), staging})
                 QVERIFY2(synced(0, i, QStringLiteral("fsync"), f), qPrintable(f));
@@ -283,19 +279,13 @@ void TestSaveFaults::callOrder()
             ++named;
             continue;
         }
-        // QSaveFile links the new data to a temporary name first when the file exists, then
-        // renames that over the file.
-        const auto m = temporary.match(c.path);
-        if (c.function == u"linkat" && m.hasMatch() && i + 1 < calls.size() && calls[i + 1].path == m.captured(1))
-            continue;
-        // The data sync since the file's last open: of the nameless file (its folder) or of a
-        // temporary beside it.
+        // The data sync since the file's last open, of its temporary beside it.
         qsizetype opened = -1;
         QString entity;
         for (qsizetype j = i - 1; j >= 0 && opened < 0; --j) {
             const Call &o = calls[j];
             if ((o.function.startsWith(u"open") || o.function.startsWith(u"__open")) &&
-                (o.path == folder || temporary.match(o.path).captured(1) == c.path)) {
+                temporary.match(o.path).captured(1) == c.path) {
                 opened = j;
                 entity = o.path;
             }
@@ -310,7 +300,7 @@ void TestSaveFaults::callOrder()
     QVERIFY(named >= 1);
 
     // The order seen, for the record: random names as XXXXXX, repeats counted.
-    static const QRegularExpression random(QStringLiteral("(\\.kovra\\.|\\.kvr\\.|\\.txt\\.|kovra\\.new-)[A-Za-z0-9]{6}"));
+    static const QRegularExpression random(QStringLiteral("(\\.kovra-tmp-)[A-Za-z0-9]{6}"));
     QStringList order;
     QString last;
     int repeats = 0;

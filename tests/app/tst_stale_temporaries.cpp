@@ -1,6 +1,6 @@
 // A save killed half-way (SIGKILL from the fault shim in a real child process) leaves every file
 // whole but may leave its temporary: the next start removes it, and nothing that only looks
-// like one.
+// like one, such as the copies a user keeps beside a file.
 
 #include "app/app.h"
 #include "core/file_io.h"
@@ -31,12 +31,11 @@ QStringList entries(const QString &root)
     return found;
 }
 
-// Names of what a killed save leaves: a data file's name and six random characters, or the
-// first run's staging folder.
+// Names of what a killed save leaves: a file's or the data folder's name, the program's mark
+// and six random characters.
 QStringList temporaries(const QStringList &names)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(kovra/(glos/|text/)?[^/]+\\.(kovra|kvr|txt)\\.[A-Za-z0-9]{6}|kovra\\.new-[A-Za-z0-9]{6}/)$"));
+    static const QRegularExpression pattern(QStringLiteral("^kovra(/.+)?\\.kovra-tmp-[A-Za-z0-9]{6}/?$"));
     QStringList found;
     for (const QString &n : names)
         if (pattern.match(n).hasMatch())
@@ -44,13 +43,27 @@ QStringList temporaries(const QStringList &names)
     return found;
 }
 
-// Names that only look like temporaries, and what must stay of them.
+// Files a user keeps beside the program's (copies made before trying something, a date), names
+// of the pattern earlier versions gave their temporaries, and names that only look like the
+// program's own: all of them stay.
 const QStringList kLookAlikes = {
-    QStringLiteral("kovra/notes.txt.abc"),          QStringLiteral("kovra/notes.txt.abcdefg"),
-    QStringLiteral("kovra/brev.txt.abcdef"),        QStringLiteral("kovra/glos/filer.kvr.ab-def"),
-    QStringLiteral("kovra/text/brev.txt.abcdef"),   QStringLiteral("kovra/osparat.kovra.abcdef"),
-    QStringLiteral("kovra.new-abc/"),               QStringLiteral("kovra.old-abcdef/"),
-    QStringLiteral("annat.new-abcdef/"),
+    QStringLiteral("kovra/notes.txt.backup"),
+    QStringLiteral("kovra/bygg1.kovra.gammal"),
+    QStringLiteral("kovra/paf.kovra.241224"),
+    QStringLiteral("kovra/glos/filer.kvr.kopia1"),
+    QStringLiteral("kovra/hiscore.kovra.aB3xY9"),
+    QStringLiteral("kovra.new-abcdef/"),
+    QStringLiteral("kovra/notes.txt.bak"),
+    QStringLiteral("kovra/text/doc.txt.backup"),
+    QStringLiteral("kovra/notes.txt.kovra-tmp-abc"),
+    QStringLiteral("kovra/notes.txt.kovra-tmp-abcdefg"),
+    QStringLiteral("kovra/notes.txt.kovra-tmp-ab-def"),
+    QStringLiteral("kovra/brev.txt.kovra-tmp-abcdef"),
+    QStringLiteral("kovra/glos/.kovra-tmp-abcdef"),
+    QStringLiteral("kovra/text/brev.txt.kovra-tmp-abcdef"),
+    QStringLiteral("kovra/osparat.kovra-tmp-abcdef"),
+    QStringLiteral("kovra.old.kovra-tmp-abcdef/"),
+    QStringLiteral("annat.kovra-tmp-abcdef/"),
 };
 
 } // namespace
@@ -70,14 +83,16 @@ void TestStaleTemporaries::killedSaveThenStart_data()
     QTest::addColumn<QString>("writePath");
     QTest::addColumn<QString>("op");
     QTest::addColumn<int>("n");
-    // Killed after the new data got its temporary name, before the rename over the file.
+    // Killed with the new data written beside the file, before the rename over it.
     QTest::addRow("notes") << QStringLiteral("notes") << QStringLiteral("rename") << 1;
     QTest::addRow("high scores") << QStringLiteral("hiscore") << QStringLiteral("rename") << 1;
+    QTest::addRow("a recovery copy") << QStringLiteral("recovery-copy") << QStringLiteral("rename") << 1;
     QTest::addRow("the editor's file in text/ is not the program's") << QStringLiteral("editor-save-1252")
                                                                      << QStringLiteral("rename") << 1;
-    // Killed with the word list's new files written beside theirs, before the journal.
-    QTest::addRow("a word list") << QStringLiteral("wordlist") << QStringLiteral("link") << 1;
-    // Killed with the staging folder whole, before it takes the data folder's name.
+    // Killed with the word list's new files and the journal's content written, before the
+    // journal takes its name.
+    QTest::addRow("a word list") << QStringLiteral("wordlist") << QStringLiteral("rename") << 1;
+    // Killed while the staging folder is built, before it takes the data folder's name.
     QTest::addRow("the first run") << QStringLiteral("first-run") << QStringLiteral("rename") << 1;
 }
 
@@ -143,22 +158,31 @@ void TestStaleTemporaries::linksAreLeftAlone()
     QTemporaryDir outside;
     const QString target = outside.filePath(QStringLiteral("x"));
     QVERIFY(core::saveFile(target, "x"));
-    QVERIFY(QFile::link(target, t.path(QStringLiteral("notes.txt.abcdef"))));
-    QVERIFY(QFile::link(outside.path(), t.temp.filePath(QStringLiteral("kovra.new-abcdef"))));
+    const QStringList links = {t.path(QStringLiteral("notes.txt.kovra-tmp-abcdef")),
+                               t.path(QStringLiteral("osparat/notepad.kovra.kovra-tmp-abcdef")),
+                               t.temp.filePath(QStringLiteral("kovra.kovra-tmp-abcdef"))};
+    QVERIFY(QDir().mkpath(t.path(QStringLiteral("osparat"))));
+    QVERIFY(QFile::link(target, links[0]));
+    QVERIFY(QFile::link(target, links[1]));
+    QVERIFY(QFile::link(outside.path(), links[2]));
     QVERIFY(app::launch(t.context));
-    QVERIFY(QFileInfo(t.path(QStringLiteral("notes.txt.abcdef"))).isSymLink());
-    QVERIFY(QFileInfo(t.temp.filePath(QStringLiteral("kovra.new-abcdef"))).isSymLink());
+    for (const QString &link : links)
+        QVERIFY2(QFileInfo(link).isSymLink(), qPrintable(link));
     QVERIFY(QFile::exists(target));
 }
 
 // A recovery copy's write that was cut off leaves its temporary in osparat/: it goes, while the
-// copies themselves, which the next opening offers back, stay.
+// copies themselves, which the next opening offers back, stay, and so does what only looks like
+// a temporary.
 void TestStaleTemporaries::recoveryCopyTemporaries()
 {
     TestApp t;
-    const QStringList stay = {QStringLiteral("osparat/notepad.kovra"), QStringLiteral("osparat/skriva.kovra"),
-                              QStringLiteral("osparat/brev.kovra.abcdef"), QStringLiteral("osparat/notepad.kovra.abc")};
-    const QStringList go = {QStringLiteral("osparat/notepad.kovra.Ab12cd"), QStringLiteral("osparat/skriva.kovra.xyz789")};
+    const QStringList stay = {QStringLiteral("osparat/notepad.kovra"),         QStringLiteral("osparat/skriva.kovra"),
+                              QStringLiteral("osparat/notepad.kovra.Ab12cd"),  QStringLiteral("osparat/skriva.kovra.backup"),
+                              QStringLiteral("osparat/notepad.kovra-tmp-abcdef"), QStringLiteral("osparat/notepad.kovra.kovra-tmp-abc"),
+                              QStringLiteral("osparat/brev.txt.kovra-tmp-abcdef")};
+    const QStringList go = {QStringLiteral("osparat/notepad.kovra.kovra-tmp-Ab12cd"),
+                            QStringLiteral("osparat/skriva.kovra.kovra-tmp-xyz789")};
     QVERIFY(QDir().mkpath(t.path(QStringLiteral("osparat"))));
     for (const QString &name : stay + go)
         QVERIFY(core::saveFile(t.path(name), "x"));

@@ -184,29 +184,36 @@ void TestJournal::refusedOrFailedChangesNothing()
 void TestJournal::completeJournalRolledForward_data()
 {
     QTest::addColumn<QStringList>("renamed"); // temporaries that already took their names
-    QTest::addRow("cut off before the first rename") << QStringList();
-    QTest::addRow("cut off after the first rename") << QStringList{u"glos/djur.kovra"_qs};
-    QTest::addRow("cut off before the last rename") << QStringList{u"glos/djur.kovra"_qs, u"glos/djur2.kovra"_qs};
+    QTest::addColumn<QString>("suffix");
+    const QString own = u".kovra-tmp-a1B2c3"_qs;
+    QTest::addRow("cut off before the first rename") << QStringList() << own;
+    QTest::addRow("cut off after the first rename") << QStringList{u"glos/djur.kovra"_qs} << own;
+    QTest::addRow("cut off before the last rename") << QStringList{u"glos/djur.kovra"_qs, u"glos/djur2.kovra"_qs} << own;
     QTest::addRow("cut off before the journal was removed")
-        << QStringList{u"glos/djur.kovra"_qs, u"glos/djur2.kovra"_qs, u"glos/filer.kvr"_qs};
+        << QStringList{u"glos/djur.kovra"_qs, u"glos/djur2.kovra"_qs, u"glos/filer.kvr"_qs} << own;
+    // A journal an earlier version left names its temporaries as that version did.
+    QTest::addRow("an earlier version's journal") << QStringList() << u".a1B2c3"_qs;
+    QTest::addRow("an earlier version's journal, after the first rename") << QStringList{u"glos/djur.kovra"_qs}
+                                                                          << u".a1B2c3"_qs;
 }
 
 void TestJournal::completeJournalRolledForward()
 {
     QFETCH(QStringList, renamed);
+    QFETCH(QString, suffix);
     TestApp t;
     const Files changed = {{u"glos/djur.kovra"_qs, kWords},
                            {u"glos/djur2.kovra"_qs, kAnswers},
                            {u"glos/filer.kvr"_qs, kCatalogue}};
     QList<std::pair<QByteArray, QByteArray>> entries;
     for (const QString &name : {u"glos/djur.kovra"_qs, u"glos/djur2.kovra"_qs, u"glos/filer.kvr"_qs}) {
-        const QString temporary = name + u".a1B2c3"_qs;
+        const QString temporary = name + suffix;
         t.write(renamed.contains(name) ? name : temporary, changed[name]);
         entries.append({name.toUtf8(), temporary.toUtf8()});
     }
     t.write(u"journal.kovra"_qs, journalOf(entries));
     Files expected = filesOf(t);
-    expected.removeIf([](const auto &f) { return f.key().endsWith(u".a1B2c3") || f.key() == u"journal.kovra"; });
+    expected.removeIf([&](const auto &f) { return f.key().endsWith(suffix) || f.key() == u"journal.kovra"; });
     expected.insert(changed);
 
     QCOMPARE(core::replayJournal(t.data), Replay::RolledForward);
@@ -218,39 +225,42 @@ void TestJournal::unfollowableJournalRolledBack_data()
 {
     QTest::addColumn<QByteArray>("journal");
     QTest::addColumn<QString>("setup");
-    const QByteArray good = "glos/djur.kovra\r\nglos/djur.kovra.a1B2c3\r\n";
-    QTest::addRow("garbage") << QByteArray("\x01\xff nonsense\r\nglos/djur.kovra.a1B2c3\r\n\x7f") << QString();
+    const QByteArray good = "glos/djur.kovra\r\nglos/djur.kovra.kovra-tmp-a1B2c3\r\n";
+    QTest::addRow("garbage") << QByteArray("\x01\xff nonsense\r\nglos/djur.kovra.kovra-tmp-a1B2c3\r\n\x7f") << QString();
     QTest::addRow("empty") << QByteArray() << u"names nothing"_qs;
-    QTest::addRow("far too large") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}}) + QByteArray(1 << 20, ' ')
+    // A damaged journal is no proof that a name of an earlier version's pattern is not the user's.
+    QTest::addRow("garbage naming an earlier version's temporary")
+        << QByteArray("\x01\xff nonsense\r\nglos/djur.kovra.a1B2c3\r\n") << u"earlier name"_qs;
+    QTest::addRow("far too large") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}}) + QByteArray(1 << 20, ' ')
                                    << u"names nothing"_qs;
-    QTest::addRow("no line end at the end") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}}).chopped(2)
+    QTest::addRow("no line end at the end") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}}).chopped(2)
                                           << QString();
-    QTest::addRow("LF line ends") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}}).replace("\r\n", "\n")
+    QTest::addRow("LF line ends") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}}).replace("\r\n", "\n")
                                   << QString();
     QTest::addRow("fewer files than its count") << "kovra journal\r\n2\r\n" + good << QString();
     QTest::addRow("a count that is no number") << "kovra journal\r\nx\r\n" + good << QString();
     QTest::addRow("another first line") << "journal\r\n1\r\n" + good << QString();
-    QTest::addRow("up and out") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"},
-                                              {"../bygg1.kovra", "../bygg1.kovra.a1B2c3"}})
+    QTest::addRow("up and out") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"},
+                                              {"../bygg1.kovra", "../bygg1.kovra.kovra-tmp-a1B2c3"}})
                                 << QString();
-    QTest::addRow("absolute path") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"},
-                                                 {"@/bygg1.kovra", "@/bygg1.kovra.a1B2c3"}})
+    QTest::addRow("absolute path") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"},
+                                                 {"@/bygg1.kovra", "@/bygg1.kovra.kovra-tmp-a1B2c3"}})
                                    << QString();
     QTest::addRow("a name outside the patterns")
-        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}, {"text/brev.txt", "text/brev.txt.a1B2c3"}})
+        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}, {"text/brev.txt", "text/brev.txt.kovra-tmp-a1B2c3"}})
         << QString();
     QTest::addRow("a temporary of another file")
-        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}, {"bygg1.kovra", "glos/djur.kovra.a1B2c3"}})
+        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}, {"bygg1.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}})
         << QString();
     QTest::addRow("a temporary outside the pattern")
-        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}, {"bygg1.kovra", "@/bygg1.kovra"}}) << QString();
-    QTest::addRow("glos is a symbolic link") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}})
+        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}, {"bygg1.kovra", "@/bygg1.kovra"}}) << QString();
+    QTest::addRow("glos is a symbolic link") << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}})
                                              << u"glos link"_qs;
     QTest::addRow("a temporary is a symbolic link")
-        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}, {"bygg1.kovra", "bygg1.kovra.a1B2c3"}})
+        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}, {"bygg1.kovra", "bygg1.kovra.kovra-tmp-a1B2c3"}})
         << u"temporary link"_qs;
     QTest::addRow("a file is a symbolic link")
-        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.a1B2c3"}, {"bygg1.kovra", "bygg1.kovra.a1B2c3"}})
+        << journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-a1B2c3"}, {"bygg1.kovra", "bygg1.kovra.kovra-tmp-a1B2c3"}})
         << u"target link"_qs;
 }
 
@@ -266,7 +276,7 @@ void TestJournal::unfollowableJournalRolledBack()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("outside\r\n");
     f.close();
-    QFile f2(outside.filePath(u"bygg1.kovra.a1B2c3"_qs));
+    QFile f2(outside.filePath(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs));
     QVERIFY(f2.open(QIODevice::WriteOnly));
     f2.write("outside\r\n");
     f2.close();
@@ -275,15 +285,17 @@ void TestJournal::unfollowableJournalRolledBack()
     if (setup == u"glos link") {
         QVERIFY(QDir(t.data.root()).rename(u"glos"_qs, u"glos-real"_qs));
         QVERIFY(QFile::link(outside.path(), t.path(u"glos"_qs)));
-        QFile temp(outside.filePath(u"djur.kovra.a1B2c3"_qs));
+        QFile temp(outside.filePath(u"djur.kovra.kovra-tmp-a1B2c3"_qs));
         QVERIFY(temp.open(QIODevice::WriteOnly));
     } else {
-        t.write(u"glos/djur.kovra.a1B2c3"_qs, kWords);
+        t.write(u"glos/djur.kovra.kovra-tmp-a1B2c3"_qs, kWords);
     }
+    if (setup == u"earlier name")
+        t.write(u"glos/djur.kovra.a1B2c3"_qs, kWords);
     if (setup == u"temporary link")
-        QVERIFY(QFile::link(outside.filePath(u"bygg1.kovra.a1B2c3"_qs), t.path(u"bygg1.kovra.a1B2c3"_qs)));
+        QVERIFY(QFile::link(outside.filePath(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs), t.path(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs)));
     if (setup == u"target link") {
-        t.write(u"bygg1.kovra.a1B2c3"_qs, kWords);
+        t.write(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs, kWords);
         QVERIFY(QFile::remove(t.path(u"bygg1.kovra"_qs)));
         QVERIFY(QFile::link(victim, t.path(u"bygg1.kovra"_qs)));
     }
@@ -297,10 +309,10 @@ void TestJournal::unfollowableJournalRolledBack()
     }();
     // The journal and the temporaries of the pattern that are plain files go; links stay.
     expected.remove(u"journal.kovra"_qs);
-    if (setup != u"names nothing")
-        expected.remove(u"glos/djur.kovra.a1B2c3"_qs);
+    if (setup != u"names nothing" && setup != u"earlier name")
+        expected.remove(u"glos/djur.kovra.kovra-tmp-a1B2c3"_qs);
     if (setup == u"target link")
-        expected.remove(u"bygg1.kovra.a1B2c3"_qs);
+        expected.remove(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs);
 
     QTest::ignoreMessage(QtWarningMsg, kJournalLine);
     QCOMPARE(core::replayJournal(t.data), Replay::RolledBack);
@@ -331,9 +343,9 @@ void TestJournal::journalNotAPlainFile()
     const QString pointed = outside.filePath(u"j"_qs);
     QFile p(pointed);
     QVERIFY(p.open(QIODevice::WriteOnly));
-    p.write(journalOf({{"bygg1.kovra", "bygg1.kovra.a1B2c3"}}));
+    p.write(journalOf({{"bygg1.kovra", "bygg1.kovra.kovra-tmp-a1B2c3"}}));
     p.close();
-    t.write(u"bygg1.kovra.a1B2c3"_qs, kWords);
+    t.write(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs, kWords);
     const QString journal = t.data.journalFile();
     if (kind == u"folder")
         QVERIFY(QDir().mkdir(journal));
@@ -361,25 +373,25 @@ void TestJournal::journalNotAPlainFile()
 void TestJournal::pendingJournalFinishedBeforeTheNextChange()
 {
     TestApp t;
-    t.write(u"bygg1.kovra.a1B2c3"_qs, kWords);
-    t.write(u"journal.kovra"_qs, journalOf({{"bygg1.kovra", "bygg1.kovra.a1B2c3"}}));
+    t.write(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs, kWords);
+    t.write(u"journal.kovra"_qs, journalOf({{"bygg1.kovra", "bygg1.kovra.kovra-tmp-a1B2c3"}}));
     QVERIFY(core::saveTogether(t.data, {{t.path(u"bygg2.kovra"_qs), kAnswers}, {t.data.catalogueFile(), kCatalogue}}));
     QCOMPARE(t.read(u"bygg1.kovra"_qs), kWords);
     QCOMPARE(t.read(u"bygg2.kovra"_qs), kAnswers);
     QCOMPARE(t.read(u"glos/filer.kvr"_qs), kCatalogue);
     QVERIFY(!QFile::exists(t.data.journalFile()));
-    QVERIFY(!QFile::exists(t.path(u"bygg1.kovra.a1B2c3"_qs)));
+    QVERIFY(!QFile::exists(t.path(u"bygg1.kovra.kovra-tmp-a1B2c3"_qs)));
 }
 
 void TestJournal::startFinishesAChange()
 {
     TestApp t;
     t.write(u"glos/djur.kovra"_qs, kWords);
-    t.write(u"glos/djur2.kovra.Zz0099"_qs, kAnswers);
-    t.write(u"glos/filer.kvr.Zz0099"_qs, kCatalogue);
-    t.write(u"journal.kovra"_qs, journalOf({{"glos/djur.kovra", "glos/djur.kovra.Zz0099"},
-                                            {"glos/djur2.kovra", "glos/djur2.kovra.Zz0099"},
-                                            {"glos/filer.kvr", "glos/filer.kvr.Zz0099"}}));
+    t.write(u"glos/djur2.kovra.kovra-tmp-Zz0099"_qs, kAnswers);
+    t.write(u"glos/filer.kvr.kovra-tmp-Zz0099"_qs, kCatalogue);
+    t.write(u"journal.kovra"_qs, journalOf({{"glos/djur.kovra", "glos/djur.kovra.kovra-tmp-Zz0099"},
+                                            {"glos/djur2.kovra", "glos/djur2.kovra.kovra-tmp-Zz0099"},
+                                            {"glos/filer.kvr", "glos/filer.kvr.kovra-tmp-Zz0099"}}));
     QWidget *start = app::launch(t.context);
     QVERIFY(start);
     QCOMPARE(t.read(u"glos/djur2.kovra"_qs), kAnswers);

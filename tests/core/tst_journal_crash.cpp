@@ -23,10 +23,10 @@ namespace {
 using Tree = QMap<QString, QByteArray>;
 
 // Every file under root, relative, with its bytes; the temporaries a killed change left beside
-// their files (NAME.XXXXXX) apart, in `left`.
+// their files (NAME.kovra-tmp-XXXXXX) apart, in `left`.
 Tree tree(const QString &root, QStringList *left = nullptr)
 {
-    static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression temporary(QStringLiteral("\\.kovra-tmp-[A-Za-z0-9]{6}$"));
     Tree entries;
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -79,7 +79,7 @@ const QList<Change> kChanges = {
     {"organiser-move", nullptr},
 };
 const QStringList kOps = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
-                          QStringLiteral("link"), QStringLiteral("rename")};
+                          QStringLiteral("rename")};
 
 struct Call
 {
@@ -103,7 +103,8 @@ QList<Call> parse(const QStringList &lines, const QString &data)
 // journal goes, and its going synced last. Empty when the calls keep it.
 QString orderProblem(const QList<Call> &calls)
 {
-    static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression temporary(QStringLiteral("\\.kovra-tmp-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression journalTemporary(QStringLiteral("^journal\\.kovra\\.kovra-tmp-[A-Za-z0-9]{6}$"));
     const auto find = [&calls](qsizetype from, const auto &matches) {
         for (qsizetype i = from; i < calls.size(); ++i)
             if (matches(calls[i]))
@@ -114,16 +115,18 @@ QString orderProblem(const QList<Call> &calls)
     const auto folderSync = [](const QString &folder) {
         return [folder](const Call &c) { return c.function == u"fsync" && c.path == folder; };
     };
-    const qsizetype journal = find(0, [](const Call &c) {
-        return (c.kind == u"link" || c.kind == u"rename") && c.path == u"journal.kovra";
-    });
+    const qsizetype journal =
+        find(0, [](const Call &c) { return c.kind == u"rename" && c.path == u"journal.kovra"; });
     if (journal < 0)
         return QStringLiteral("no journal");
-    if (find(0, [](const Call &c) { return c.function == u"fdatasync" && c.path.isEmpty(); }) > journal ||
-        find(0, [](const Call &c) { return c.function == u"fdatasync" && c.path.isEmpty(); }) < 0)
+    const qsizetype journalSynced = find(0, [](const Call &c) {
+        return c.function == u"fdatasync" && journalTemporary.match(c.path).hasMatch();
+    });
+    if (journalSynced < 0 || journalSynced > journal)
         return QStringLiteral("the journal's content is not synced before it takes its name");
     for (qsizetype i = 0; i < journal; ++i) {
-        if (calls[i].kind != u"open" || !temporary.match(calls[i].path).hasMatch())
+        if (calls[i].kind != u"open" || !temporary.match(calls[i].path).hasMatch() ||
+            journalTemporary.match(calls[i].path).hasMatch())
             continue;
         const QString temp = calls[i].path;
         const qsizetype synced =

@@ -18,6 +18,7 @@
 #include "shell/password_store.h"
 #include "core/random_source.h"
 #include "text/notepad_window.h"
+#include "text/recovery_copy.h"
 #include "text/skriva_window.h"
 #include "text/text_file.h"
 #include "ui/window_manager.h"
@@ -170,6 +171,16 @@ const std::map<QString, std::function<int(const core::DataDirectory &)>> &writeP
              return reported(shell::storePassword(d.passwordFile(), *shell::scramble(QStringLiteral("nytt"))));
          }},
         {QStringLiteral("notes"), notesSave},
+        // The notes window's recovery copy, as its keeper writes it.
+        {QStringLiteral("recovery-copy"),
+         [](const DataDirectory &d) {
+             if (!QDir().mkpath(d.recoveryFolder()))
+                 return kUnexpected;
+             text::RecoveryCopy copy;
+             copy.window = QStringLiteral("notepad");
+             copy.text = QStringLiteral("osparad text");
+             return reported(text::writeRecoveryCopy(d.recoveryFolder() + QStringLiteral("notepad.kovra"), copy));
+         }},
         {QStringLiteral("editor-save-1252"),
          [](const DataDirectory &d) { return editorSave(d, QStringLiteral("brev.txt"), QString(), k1252Line); }},
         {QStringLiteral("editor-save-utf8"),

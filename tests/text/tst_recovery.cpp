@@ -152,7 +152,6 @@ private Q_SLOTS:
     void damagedCopyOfferedAsFarAsItReads();
     void unusableFolderGoesOnWithout_data();
     void unusableFolderGoesOnWithout();
-    void killedWriteLeavesNoTemporary();
     void privateModes();
     void question_data();
     void question();
@@ -579,32 +578,6 @@ void TestRecovery::unusableFolderGoesOnWithout()
     w.press(w.save);
     QCOMPARE(app.read(kNotes), QByteArray("aa\r\n"));
     QVERIFY(QDir(elsewhere).isEmpty());
-}
-
-// A copy's write killed before its rename leaves COPY.XXXXXX; the next opening removes that and
-// nothing that only looks like it.
-void TestRecovery::killedWriteLeavesNoTemporary()
-{
-    TestApp app;
-    const QString folder = app.data.recoveryFolder();
-    QDir().mkpath(folder);
-    const QString elsewhere = app.temp.filePath(QStringLiteral("x"));
-    app.write(QStringLiteral("../x"), "x");
-    const QStringList gone = {QStringLiteral("notepad.kovra.aB3xY9")};
-    const QStringList kept = {QStringLiteral("notepad.kovra.abc"), QStringLiteral("notepad.kovra.abcdefg"),
-                              QStringLiteral("skriva.kovra.abcdef"), QStringLiteral("notepad.kovra.ab-def")};
-    for (const QString &name : gone + kept)
-        app.write(QStringLiteral("osparat/") + name, "half");
-    QVERIFY(QFile::link(elsewhere, folder + QStringLiteral("notepad.kovra.link00")));
-
-    Opened w(app, QStringLiteral("notepad"));
-    QVERIFY(w.seams.question->offers.isEmpty());
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::System);
-    left.sort();
-    QStringList expected = kept + QStringList{QStringLiteral("notepad.kovra.link00")};
-    expected.sort();
-    QCOMPARE(left, expected);
-    QVERIFY(QFile::exists(elsewhere));
 }
 
 void TestRecovery::privateModes()
