@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include "journal.h"
 #include "temporary_name.h"
 
 #include <QDir>
@@ -118,6 +119,9 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
     const QFileInfo existing(target);
     // Never a folder or a device; a file the user made read-only stays as it is.
     if (existing.exists() && (!existing.isFile() || !existing.isWritable()))
+        return false;
+    // A pending change of several files would undo this save when it is finished later.
+    if (!journalAllowsSave(target))
         return false;
     QFile file;
     if (!openTemporary(file, target, newFileMode))

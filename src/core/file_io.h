@@ -29,7 +29,8 @@ inline constexpr QFileDevice::Permissions privateFolderMode =
 
 // Replaces the file in one step: the data goes to a temporary beside it (core/temporary_name.h),
 // is synced and renamed over the file. On failure the old file is left as it was, and so is a
-// file that is not a plain one or that its owner made read-only. A new file gets newFileMode
+// file that is not a plain one, that its owner made read-only, or that a pending journal names
+// (core/journal.h: journalAllowsSave). A new file gets newFileMode
 // (nullopt: the umask's default); an existing file keeps its mode.
 bool saveFile(const QString &path, QByteArrayView bytes,
               std::optional<QFileDevice::Permissions> newFileMode = privateFileMode, Links links = Links::Refuse);

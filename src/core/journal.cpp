@@ -5,10 +5,12 @@
 #include "size_bounds.h"
 #include "temporary_name.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace core {
@@ -35,6 +37,26 @@ struct Step
 void warn(const DataDirectory &data, const char *what)
 {
     qWarning().noquote() << QStringLiteral("kovra: %1: %2").arg(data.journalFile(), QString::fromLatin1(what));
+}
+
+// One replay at a time: a save in the background (the notes, the editor) may retry one.
+std::recursive_mutex &journalMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// The data folders whose journal the program has replayed, by their clean absolute path with a
+// final "/"; under journalMutex.
+QList<std::pair<QString, DataDirectory>> &knownFolders()
+{
+    static QList<std::pair<QString, DataDirectory>> folders;
+    return folders;
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 // Without following a symbolic link.
@@ -316,16 +338,86 @@ std::optional<QByteArray> journalBytes(const QList<JournalEntry> &entries)
     return bytes;
 }
 
+namespace {
+
+// Whether finishing the journal on disk would replace the file name (relative to the data
+// folder). One that cannot be read may name any file; one that is not a plain file or does not
+// parse is never followed, so it replaces none.
+bool journalReplaces(const DataDirectory &data, QStringView name)
+{
+    const QString path = data.journalFile();
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    if (info.size() > kMaxJournalBytes)
+        return false;
+    const auto bytes = readFile(path, kMaxJournalBytes);
+    if (!bytes)
+        return true;
+    const auto entries = parseJournal(*bytes);
+    return entries && std::any_of(entries->begin(), entries->end(),
+                                  [name](const JournalEntry &e) { return e.target == name; });
+}
+
+// Before a save of files that a pending journal names: the journal is replayed again. The save
+// is refused when that fails, and also when it finishes the change now, as what is to be saved
+// was made from those files as they were before it and would undo part of it.
+bool replayBeforeSaving(const DataDirectory &data, const QStringList &names)
+{
+    if (std::none_of(names.begin(), names.end(), [&data](const QString &n) { return journalReplaces(data, n); }))
+        return true;
+    switch (replayJournal(data, ReplayNotice::Quiet)) {
+    case Replay::Nothing:
+    case Replay::RolledBack:
+        return true;
+    case Replay::RolledForward:
+        qWarning().noquote() << QStringLiteral("kovra: %1: finished only now; the save of %2, made from the files "
+                                               "before it, is refused")
+                                    .arg(data.journalFile(), names.join(QStringLiteral(", ")));
+        return false;
+    case Replay::Failed:
+        break;
+    }
+    qWarning().noquote() << QStringLiteral("kovra: %1: still cannot be finished; the save of %2 is refused, as "
+                                           "the next start would undo it")
+                                .arg(data.journalFile(), names.join(QStringLiteral(", ")));
+    return false;
+}
+
+} // namespace
+
+bool journalAllowsSave(const QString &path)
+{
+    const std::lock_guard lock(journalMutex());
+    const QString clean = cleanAbsolute(path);
+    for (const auto &[root, data] : std::as_const(knownFolders())) {
+        if (!clean.startsWith(root))
+            continue;
+        const QString name = clean.sliced(root.size());
+        return !isJournalTarget(name) || replayBeforeSaving(data, {name});
+    }
+    return true;
+}
+
 bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)
 {
     if (files.isEmpty())
         return true;
     if (files.size() > kMaxFiles) // more than a journal may name
         return false;
-    // A change left by a crash or a failed put-back is finished first, so this one starts from
-    // whole files.
+    const std::lock_guard lock(journalMutex());
     if (isThere(data.journalFile())) {
-        replayJournal(data);
+        QStringList names;
+        for (const auto &file : files) {
+            if (file.first.startsWith(data.root()))
+                names << file.first.sliced(data.root().size());
+        }
+        if (!replayBeforeSaving(data, names))
+            return false;
+        // Another change, left by a crash or a failed put-back, is finished first, so this one
+        // starts from whole files.
+        if (isThere(data.journalFile()))
+            replayJournal(data);
         if (isThere(data.journalFile()))
             return false;
     }
@@ -350,43 +442,52 @@ bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByt
     return apply(data, steps, &before, {});
 }
 
-Replay replayJournal(const DataDirectory &data)
+Replay replayJournal(const DataDirectory &data, ReplayNotice notice)
 {
+    const std::lock_guard lock(journalMutex());
+    auto &known = knownFolders();
+    const QString root = cleanAbsolute(data.root()) + u'/';
+    if (data.isValid() && std::none_of(known.begin(), known.end(), [&root](const auto &k) { return k.first == root; }))
+        known.append({root, data});
+    const auto warn = [&data, notice](const char *what) {
+        if (notice == ReplayNotice::Warn)
+            core::warn(data, what);
+    };
     const QString path = data.journalFile();
     const QFileInfo info(path);
     if (!isThere(path))
         return Replay::Nothing;
     if (info.isSymLink()) {
         // Never followed: the link goes, what it points at stays.
-        warn(data, "is a symbolic link; removed without following it");
+        warn("is a symbolic link; removed without following it");
         return QFile::remove(path) ? Replay::RolledBack : Replay::Failed;
     }
     if (!info.isFile()) {
-        warn(data, "is not a plain file; left as it is");
+        warn("is not a plain file; left as it is");
         return Replay::Failed;
     }
     // One far too large for what the program writes is damaged: dropped unread.
     const auto bytes = info.size() > kMaxJournalBytes ? QByteArray() : readFile(path, kMaxJournalBytes);
     if (!bytes) {
-        warn(data, "cannot be read; left as it is");
+        warn("cannot be read; left as it is");
         return Replay::Failed;
     }
     const auto entries = parseJournal(*bytes);
     if (entries && canFollow(data, *entries)) {
         if (!rollForward(data, *entries)) {
-            warn(data, "could not be followed to the end; left for the next start");
+            warn("could not be followed to the end; left for the next start");
             return Replay::Failed;
         }
         if (!removeJournal(data)) {
-            warn(data, "cannot be removed");
+            warn("cannot be removed");
             return Replay::Failed;
         }
         return Replay::RolledForward;
     }
-    warn(data, "is damaged or names files outside the program's own; the change it names is dropped");
+    warn("is damaged or names files outside the program's own; the change it names is dropped");
     rollBack(data, *bytes);
     if (!removeJournal(data)) {
-        warn(data, "cannot be removed");
+        warn("cannot be removed");
         return Replay::Failed;
     }
     return Replay::RolledBack;

@@ -26,8 +26,17 @@ enum class Replay {
     RolledBack,    // it did not parse or named anything else: its temporaries and it removed
     Failed,        // it could not be read, followed to the end or removed: left (one line on stderr)
 };
-// Run at start-up, before any window reads data.
-Replay replayJournal(const DataDirectory &data);
+enum class ReplayNotice { Warn, Quiet };
+// Run at start-up, before any window reads data. What fails is told on stderr unless Quiet.
+// The data folder is remembered, so that journalAllowsSave knows its journal.
+Replay replayJournal(const DataDirectory &data, ReplayNotice notice = ReplayNotice::Warn);
+
+// A journal left pending (its replay failed) would, once finished, replace the files it names
+// and so undo a save made to one of them meanwhile. Asked before every save (core/file_io.h):
+// false, with one line on stderr, when a journal of a data folder replayJournal has seen names
+// path and a new replay fails, or finishes the change only now (what is to be saved was made
+// from the files before it). True for every other file, and once a replay succeeded.
+bool journalAllowsSave(const QString &path);
 
 // The files a journal may name, relative to the data folder: the program's fixed data files and
 // the word lists' files in glos/.

@@ -175,6 +175,8 @@ private Q_SLOTS:
     void killedAtEveryCall();
     void syncedInOrder_data();
     void syncedInOrder();
+    void pendingJournalBlocksItsFiles_data();
+    void pendingJournalBlocksItsFiles();
 
 private:
     // The state after that write path, made without a fault on a copy of the seeded folder.
@@ -298,6 +300,72 @@ void TestJournalCrash::syncedInOrder()
     QCOMPARE(run.exitCode, 0);
     const QString problem = orderProblem(parse(run.calls, dir.filePath(QStringLiteral("kovra/"))));
     QVERIFY2(problem.isEmpty(), qPrintable(problem + u'\n' + run.calls.join(u'\n')));
+}
+
+void TestJournalCrash::pendingJournalBlocksItsFiles_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("rename"); // of the organiser's files, counted from the start
+    QTest::addColumn<QStringList>("adds");
+    QTest::addColumn<QString>("wordList"); // the word-list save, of files the journal does not name
+    QTest::addColumn<QString>("stderrLine");
+    // The replay fails, the first add's retry finishes it: that add was made from the lists as they
+    // were before the move and is refused; the second, from the lists reloaded, is saved.
+    QTest::addRow("the replay's first rename fails")
+        << QStringLiteral("EIO") << 1 << QStringList{QStringLiteral("fel"), QStringLiteral("ok")}
+        << QStringLiteral("ok") << QStringLiteral("finished only now");
+    QTest::addRow("the replay's second rename fails")
+        << QStringLiteral("EIO") << 2 << QStringList{QStringLiteral("fel"), QStringLiteral("ok")}
+        << QStringLiteral("ok") << QStringLiteral("finished only now");
+    // Every retry fails as well: each add is refused, and so is the word list, a change of several
+    // files that needs the journal's place.
+    QTest::addRow("every rename of theirs fails")
+        << QStringLiteral("EIO onward") << 1 << QStringList{QStringLiteral("fel"), QStringLiteral("fel")}
+        << QStringLiteral("fel") << QStringLiteral("still cannot be finished");
+}
+
+// A journal whose replay failed at start-up blocks saves to the files it names in that run, so
+// the next start, finishing it, undoes no save the user saw succeed; other files save as usual.
+void TestJournalCrash::pendingJournalBlocksItsFiles()
+{
+    QFETCH(QString, action);
+    QFETCH(int, rename);
+    QFETCH(QStringList, adds);
+    QFETCH(QString, wordList);
+    QFETCH(QString, stderrLine);
+
+    QTemporaryDir dir;
+    QVERIFY(copyTree(m_seeded.path(), dir.path()));
+    const QString data = dir.filePath(QStringLiteral("kovra/"));
+    // A move of "svenska" from Skola to Annat, killed with its journal on disk and no file renamed.
+    const faults::Run move = runHelper(dir.path(), QStringLiteral("organiser-move"), faults::Fault{"rename", 2, "kill"});
+    QVERIFY(move.killed);
+    QVERIFY(QFile::exists(data + QStringLiteral("journal.kovra")));
+
+    const faults::Run run = faults::run(faults::saveHelper(), {data, QStringLiteral("pending-journal")},
+                                        data + QStringLiteral("bygg"), faults::Fault{"rename", rename, action});
+    const QString errors = QString::fromUtf8(run.errors);
+    QVERIFY2(run.exitCode == 0 && faults::injected(run.calls), qPrintable(errors + run.calls.join(u'\n')));
+    QStringList results;
+    for (const QString &line : errors.split(u'\n'))
+        if (line.startsWith(u"result: "))
+            results << line.mid(8);
+    QCOMPARE(results, QStringList({QStringLiteral("add ") + adds[0], QStringLiteral("add ") + adds[1],
+                                   QStringLiteral("wordlist ") + wordList}));
+    QVERIFY2(errors.contains(stderrLine), qPrintable(errors));
+
+    // The next start, without a fault.
+    const core::DataDirectory next(data);
+    core::replayJournal(next);
+    QVERIFY(!QFile::exists(next.journalFile()));
+    const Tree found = tree(dir.path());
+    QByteArray skola = " 1 \r\nmatte\r\n";
+    if (adds.contains(QStringLiteral("ok")))
+        skola = " 2 \r\nmatte\r\nl\xe4xa\r\n";
+    QCOMPARE(found.value(QStringLiteral("kovra/bygg1.kovra")), skola);
+    QCOMPARE(found.value(QStringLiteral("kovra/bygg2.kovra")), QByteArray(" 2 \r\nhandla\r\nsvenska\r\n"));
+    QCOMPARE(found.value(QStringLiteral("kovra/glos/filer.kvr")).contains("frukt"), wordList == u"ok");
+    QCOMPARE(found.contains(QStringLiteral("kovra/glos/frukt.kovra")), wordList == u"ok");
 }
 
 QTEST_GUILESS_MAIN(TestJournalCrash)

@@ -58,6 +58,7 @@ struct Config
     char path[kPathLen] = {};
     Kind kind = KindNone;
     long n = 0;
+    bool onward = false; // the action also hits every later call of the kind
     Action action = ActNone;
     int error = 0;
     char actionName[16] = {};
@@ -107,6 +108,8 @@ void readConfig()
             config.action = ActErrno, config.error = ENOSPC;
         else if (strcmp(a, "EIO") == 0)
             config.action = ActErrno, config.error = EIO;
+        else if (strcmp(a, "EIO onward") == 0)
+            config.action = ActErrno, config.error = EIO, config.onward = true;
         else if (strcmp(a, "EACCES") == 0)
             config.action = ActErrno, config.error = EACCES;
         else if (strcmp(a, "short") == 0)
@@ -185,7 +188,8 @@ Decision decide(Kind kind, const char *function, const char *path)
     if (matches(path)) {
         d.counted = true;
         const long nth = ++counts[kind];
-        d.act = kind == config.kind && config.n > 0 && nth == config.n && config.action != ActNone;
+        d.act = kind == config.kind && config.n > 0 && (nth == config.n || (config.onward && nth > config.n)) &&
+                config.action != ActNone;
         logLine(kind, function, path, d.act);
     }
     pthread_mutex_unlock(&lock);

@@ -12,6 +12,7 @@
 #include "cards/high_score_table.h"
 #include "core/data_directory.h"
 #include "core/file_io.h"
+#include "core/journal.h"
 #include "core/messages.h"
 #include "lists/organiser.h"
 #include "shell/password_scrambler.h"
@@ -142,6 +143,29 @@ int buildWordList(const core::DataDirectory &data, bool saveAgain)
     return vocabResult(builder.save());
 }
 
+// A start whose journal replay meets the faults, then in the same run an organiser add to a file
+// the journal names (tried twice, as a user would after "fel") and a word-list save of files it
+// does not name. Each outcome goes to stderr as "result: add ok|fel", "result: wordlist ok|fel".
+int pendingJournalRun(const core::DataDirectory &data)
+{
+    if (core::replayJournal(data) != core::Replay::Failed)
+        return kUnexpected;
+    lists::Organiser o(data.file(QStringLiteral("bygg1.kovra")), data.file(QStringLiteral("bygg2.kovra")));
+    if (o.load())
+        return kUnexpected;
+    const auto report = [](const char *what, int result) {
+        if (result == kUnexpected)
+            return false;
+        std::fprintf(stderr, "result: %s %s\n", what, result == kDone ? "ok" : "fel");
+        return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (!report("add", organiserResult(o.add(lists::Side::Skola, QStringLiteral("läxa")))))
+            return kUnexpected;
+    }
+    return report("wordlist", buildWordList(data, false)) ? kDone : kUnexpected;
+}
+
 bool seed(const core::DataDirectory &data)
 {
     if (data.ensureExists() == core::DataDirectory::Setup::Failed)
@@ -171,6 +195,7 @@ const std::map<QString, std::function<int(const core::DataDirectory &)>> &writeP
              return reported(shell::storePassword(d.passwordFile(), *shell::scramble(QStringLiteral("nytt"))));
          }},
         {QStringLiteral("notes"), notesSave},
+        {QStringLiteral("pending-journal"), pendingJournalRun},
         // The notes window's recovery copy, as its keeper writes it.
         {QStringLiteral("recovery-copy"),
          [](const DataDirectory &d) {
