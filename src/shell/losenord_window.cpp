@@ -37,6 +37,7 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
         {"new2", "nytt password", "labnew2", "new", 840},
     };
     QLineEdit *edits[3];
+    bool *entered[3] = {nullptr, &m_new1Entered, &m_new2Entered};
     for (int i = 0; i < 3; ++i) {
         const Box &b = boxes[i];
         auto *edit = ui::lineEdit(this, b.name, QString::fromUtf8(b.text), {0, b.y, 1095, 285});
@@ -46,7 +47,9 @@ LosenordWindow::LosenordWindow(const ui::AppContext &context) : m_context(contex
             ui::whiteOnBlackLabel(this, b.label, QString::fromLatin1(b.caption), {1200, b.y, 375, 255});
         mark->setBuddy(edit);
         // Entering a box empties it and marks its label red until the focus leaves.
-        focus->onGotFocus(edit, [edit, mark] {
+        focus->onGotFocus(edit, [edit, mark, flag = entered[i]] {
+            if (flag)
+                *flag = true;
             edit->clear();
             ui::setTextColour(mark, 0x0000FF);
         });
@@ -78,7 +81,10 @@ void LosenordWindow::change()
     if (!scrambleInPlace(m_prev))
         return fail();
     const QString path = m_context.data.passwordFile();
-    if (m_new1->text() != m_new2->text() || checkPassword(path, m_prev->text()) != PasswordCheck::Match)
+    // A new box never entered still holds "nytt password": refused as two that differ would be,
+    // so a press of "byt" cannot set a password the user never typed.
+    if (!m_new1Entered || !m_new2Entered || m_new1->text() != m_new2->text() ||
+        checkPassword(path, m_prev->text()) != PasswordCheck::Match)
         return fail();
     if (!scrambleInPlace(m_new1) || !storePassword(path, m_new1->text()))
         return fail();

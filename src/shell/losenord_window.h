@@ -24,6 +24,10 @@ private:
     QLineEdit *m_prev;
     QLineEdit *m_new1;
     QLineEdit *m_new2;
+    // Whether new1 and new2 have had the focus since the window opened: until then they hold
+    // their initial text, which is no password the user typed.
+    bool m_new1Entered = false;
+    bool m_new2Entered = false;
 };
 
 } // namespace shell

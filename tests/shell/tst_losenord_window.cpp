@@ -207,6 +207,63 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(w, "prev")->text(), shell::scramble(old).value_or(old));
     }
 
+    // "byt" counts only the new boxes the user entered: one never entered still holds
+    // "nytt password", so the two would match without a password typed.
+    void unenteredNewBoxes_data()
+    {
+        QTest::addColumn<QStringList>("entered"); // the new boxes given the focus, and how
+        QTest::addColumn<QString>("typed");       // into each entered box
+        QTest::addColumn<QString>("result");
+        QTest::addRow("neither entered") << QStringList() << QString() << QStringLiteral("fel");
+        QTest::addRow("new1 entered and new2 not")
+            << QStringList{QStringLiteral("new1 tab")} << QStringLiteral("nytt password") << QStringLiteral("fel");
+        QTest::addRow("new2 entered by click and new1 not")
+            << QStringList{QStringLiteral("new2 click")} << QStringLiteral("nytt password") << QStringLiteral("fel");
+        // Entered and typed, the initial text is a password like any other.
+        QTest::addRow("both entered, the initial text typed")
+            << QStringList{QStringLiteral("new1 tab"), QStringLiteral("new2 click")} << QStringLiteral("nytt password")
+            << QStringLiteral("ok");
+        QTest::addRow("both entered and left empty")
+            << QStringList{QStringLiteral("new1 click"), QStringLiteral("new2 tab")} << QString() << QStringLiteral("ok");
+    }
+    void unenteredNewBoxes()
+    {
+        QFETCH(QStringList, entered);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        TestApp t;
+        QVERIFY(shell::storePassword(t.data.passwordFile(), *shell::scramble(QStringLiteral("gammal"))));
+        const QByteArray before = t.read(QStringLiteral("paf.kovra"));
+        QWidget *w = open(t);
+        auto *prev = control<QLineEdit>(w, "prev");
+        QTRY_COMPARE(QApplication::focusWidget(), prev);
+        typeText(prev, QStringLiteral("gammal"));
+        for (const QString &how : entered) {
+            auto *box = control<QLineEdit>(w, qPrintable(how.section(u' ', 0, 0)));
+            if (how.endsWith(u"click")) {
+                QTest::mouseClick(box, Qt::LeftButton);
+            } else {
+                // Tab from the box before it.
+                QWidget *from = box->objectName() == u"new1" ? static_cast<QWidget *>(prev) : control<QLineEdit>(w, "new1");
+                from->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), from);
+                QTest::keyClick(from, Qt::Key_Tab);
+            }
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+            QCOMPARE(box->text(), QString());
+            typeText(box, typed);
+        }
+        QTest::mouseClick(control<QPushButton>(w, "byt"), Qt::LeftButton);
+        QCOMPARE(info(w), result);
+        if (result == u"fel") {
+            QCOMPARE(t.read(QStringLiteral("paf.kovra")), before);
+            QVERIFY(startAccepts(t, QStringLiteral("gammal")));
+        } else {
+            QVERIFY(startAccepts(t, typed));
+            QVERIFY(!startAccepts(t, QStringLiteral("gammal")));
+        }
+    }
+
     void secondPressFails()
     {
         TestApp t;
