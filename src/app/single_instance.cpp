@@ -91,8 +91,7 @@ SingleInstance::~SingleInstance()
 {
     // The socket goes before the lock, so a start that finds no lock finds no socket either.
     m_server.close();
-    if (m_lock)
-        m_lock->unlock();
+    m_lock.reset();
     // Parents made only to hold the lock go again when no data folder came into them.
     for (const QString &made : std::as_const(m_madeParents))
         QDir().rmdir(made);
@@ -121,44 +120,33 @@ SingleInstance::Start SingleInstance::claim(int patience)
         return Start::Alone;
     }
 
-    m_lock = std::make_unique<QLockFile>(m_places.lock);
-    // Only an owner that is gone makes the lock stale, however long kovra has been running.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<InstanceLock>(m_places.lock);
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        if (m_lock->tryLock(0))
+        switch (m_lock->tryLock()) {
+        case InstanceLock::Result::Locked:
             return becomeFirst();
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            warn(QStringLiteral("cannot write %1; running without the lock").arg(lockName));
+        case InstanceLock::Result::Failed:
+            warn(QStringLiteral("cannot write %1 (%2); running without the lock").arg(lockName, m_lock->errorString()));
+            m_lock.reset();
             return Start::Alone;
+        case InstanceLock::Result::Held:
+            break;
         }
-        if (!m_lock->getLockInfo(nullptr, nullptr, nullptr)) {
-            // No owner in it: not a lock that a kovra wrote, or one that a start at this very
-            // moment is still writing; after a moment it is taken over.
-            if (!lockJustTaken()) {
-                if (!m_lock->removeStaleLockFile()) {
-                    warn(QStringLiteral("cannot use %1; running without the lock").arg(lockName));
-                    return Start::Alone;
-                }
-                continue;
-            }
-        } else {
-            switch (askHolderToRaise(int(deadline.remainingTime()))) {
-            case Asked::Answered:
-                return Start::HandedOver;
-            case Asked::NoSocket:
-            case Asked::Refused:
-                // Nothing to wait for, unless the holder is a start of this moment.
-                if (!lockJustTaken())
-                    return Start::NoSocket;
-                break;
-            case Asked::Silent:
-                break;
-            }
+        switch (askHolderToRaise(int(deadline.remainingTime()))) {
+        case Asked::Answered:
+            return Start::HandedOver;
+        case Asked::NoSocket:
+        case Asked::Refused:
+            // Nothing to wait for, unless the holder is a start of this moment, not listening yet.
+            if (!lockJustTaken())
+                return Start::NoSocket;
+            break;
+        case Asked::Silent:
+            break;
         }
         if (deadline.hasExpired())
             return Start::NoAnswer;
-        // The holder may be a first start of this same moment, not listening yet.
         QThread::msleep(20);
     }
 }

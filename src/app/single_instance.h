@@ -3,8 +3,8 @@
 #include "core/data_directory.h"
 
 #include "handover_socket.h"
+#include "instance_lock.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -90,7 +90,7 @@ private:
     QString m_root;
     QStringList m_madeParents;
     InstancePlaces m_places;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     HandoverServer m_server;
     StartWatcher *m_watcher;
 };

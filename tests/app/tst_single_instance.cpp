@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +205,7 @@ private Q_SLOTS:
     void staleLockAndSocketTakenOver();
     void startsAtOnceBuildOnce();
     void runningOneDoesNotAnswer();
+    void qtLockFileSeesTheLockHeld();
     void unusableLock_data();
     void unusableLock();
     void socketPlaces_data();
@@ -404,6 +406,24 @@ void TestSingleInstance::runningOneDoesNotAnswer()
     QCOMPARE(second.lines(), QStringList{QStringLiteral("message kovra är redan igång men svarar inte.")});
     QCOMPARE(second.errorLines().size(), 1);
     QCOMPARE(places.snapshot(), before);
+}
+
+// The lock file names its holder as Qt's QLockFile writes it (an older kovra locks with that),
+// and QLockFile finds it held, also when it takes only an owner that is gone as stale.
+void TestSingleInstance::qtLockFileSeesTheLockHeld()
+{
+    Places places;
+    const auto first = startFirst(places, places.runtime());
+    QVERIFY(first);
+    QLockFile older(places.lock());
+    older.setStaleLockTime(0);
+    QVERIFY(!older.tryLock(0));
+    QCOMPARE(older.error(), QLockFile::LockFailedError);
+    qint64 pid = 0;
+    QVERIFY(older.getLockInfo(&pid, nullptr, nullptr));
+    QCOMPARE(pid, first->pid());
+    QVERIFY(!older.removeStaleLockFile());
+    QVERIFY(QFileInfo(places.lock()).isFile());
 }
 
 void TestSingleInstance::unusableLock_data()
