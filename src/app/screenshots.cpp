@@ -132,6 +132,10 @@ public:
             w->activateWindow();
             if (!waitFor([w] { return w->isActiveWindow(); }))
                 fail("not active: " + form);
+            // A box's selected text is X's primary selection, which another box's selection takes
+            // over (and clears here) whenever its turn comes: no selection, in every case alike.
+            if (auto *box = qobject_cast<QLineEdit *>(w->focusWidget()))
+                box->deselect();
             // Read once the screen shows what the window draws itself: until the window manager
             // has raised it and the others have really moved, a part of another may cover it.
             w->repaint();

@@ -14,6 +14,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <iterator>
 #include <memory>
 
 namespace ui {
@@ -55,17 +56,45 @@ public:
 
 const QPalette &fixedPalette()
 {
+    // Fusion's light standard palette, written out: Fusion itself hands out a dark one when the
+    // desktop's theme is dark (the GTK theme with Adwaita-dark), so it cannot be asked.
+    struct Row
+    {
+        QPalette::ColorRole role;
+        QRgb active, disabled, inactive;
+    };
+    static constexpr Row kRows[] = {
+        {QPalette::WindowText, 0xff000000, 0xffbebebe, 0xff000000},
+        {QPalette::Button, 0xffefefef, 0xffefefef, 0xffefefef},
+        {QPalette::Light, 0xffffffff, 0xffffffff, 0xffffffff},
+        {QPalette::Midlight, 0xffcacaca, 0xffcacaca, 0xffcacaca},
+        {QPalette::Dark, 0xff9f9f9f, 0xffbebebe, 0xff9f9f9f},
+        {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8, 0xffb8b8b8},
+        {QPalette::Text, 0xff000000, 0xffbebebe, 0xff000000},
+        {QPalette::BrightText, 0xffffffff, 0xffffffff, 0xffffffff},
+        {QPalette::ButtonText, 0xff000000, 0xffbebebe, 0xff000000},
+        {QPalette::Base, 0xffffffff, 0xffefefef, 0xffffffff},
+        {QPalette::Window, 0xffefefef, 0xffefefef, 0xffefefef},
+        {QPalette::Shadow, 0xff767676, 0xffb1b1b1, 0xff767676},
+        {QPalette::Highlight, 0xff308cc6, 0xff919191, 0xff308cc6},
+        {QPalette::HighlightedText, 0xffffffff, 0xffffffff, 0xffffffff},
+        {QPalette::Link, 0xff0000ff, 0xff0000ff, 0xff0000ff},
+        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff, 0xffff00ff},
+        {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7, 0xfff7f7f7},
+        {QPalette::NoRole, 0xff000000, 0xff000000, 0xff000000},
+        {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc, 0xffffffdc},
+        {QPalette::ToolTipText, 0xff000000, 0xff000000, 0xff000000},
+        {QPalette::PlaceholderText, 0x80000000, 0x80000000, 0x80000000},
+    };
+    static_assert(std::size(kRows) == QPalette::NColorRoles);
     static const QPalette palette = [] {
-        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-        QPalette p = fusion->standardPalette();
-        // Every role counts as set, so a window holding this palette takes nothing from the
-        // application's palette, also when the desktop's theme changes later.
-        for (int group = 0; group < QPalette::NColorGroups; ++group) {
-            for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                const auto g = QPalette::ColorGroup(group);
-                const auto r = QPalette::ColorRole(role);
-                p.setBrush(g, r, p.brush(g, r));
-            }
+        // Every role of every group is set, so a widget holding this palette takes nothing from
+        // the application's palette, also when the desktop's theme changes later.
+        QPalette p;
+        for (const Row &row : kRows) {
+            p.setColor(QPalette::Active, row.role, QColor::fromRgba(row.active));
+            p.setColor(QPalette::Disabled, row.role, QColor::fromRgba(row.disabled));
+            p.setColor(QPalette::Inactive, row.role, QColor::fromRgba(row.inactive));
         }
         return p;
     }();
@@ -121,7 +150,16 @@ void applyStyle(QApplication &application)
     // pixmap cache (10 MB by default): for windows painted mostly once that is memory held for
     // nothing. A small cache still serves the faces being repainted.
     QPixmapCache::setCacheLimit(kPixmapCacheKiB);
-    QApplication::setFont(font(u"MS Sans Serif", 8.25));
+    // Set on the application before the event loop, the whole palette and the font stand in for
+    // the desktop's: Qt then neither gives widget classes the theme's palettes and fonts nor
+    // takes them back when the theme changes (each window sets them again, setupWindow).
+    QApplication::setPalette(fixedPalette());
+    QApplication::setFont(defaultFont());
+}
+
+QFont defaultFont()
+{
+    return font(u"MS Sans Serif", 8.25);
 }
 
 void setBackground(QWidget *widget, Colour colour)

@@ -34,8 +34,11 @@ QColor toQColor(Colour colour);
 QFont font(QStringView name, double points, bool bold = false);
 void setFont(QWidget *widget, QStringView name, double points, bool bold = false);
 
-// The Fusion style (so button colours show) and the design's default font, a small sans-serif.
+// The Fusion style (so button colours show), the fixed palette and the design's default font,
+// whatever the desktop's theme says.
 void applyStyle(QApplication &application);
+// The design's default font, a small sans-serif.
+QFont defaultFont();
 
 // The palette role that shows a control's background: the button face for buttons, the edit
 // area for boxes and lists, the window colour (filled) for labels and windows.

@@ -45,8 +45,10 @@ void setupWindow(QWidget *window, const WindowSpec &spec)
         window->resize(size);
     if (spec.position)
         window->move(px(spec.position->x()), px(spec.position->y()));
-    // The controls made after this inherit the fixed palette: no colour comes from the desktop.
+    // The controls made after this inherit the fixed palette and the default font: no colour
+    // and no font comes from the desktop, also when its theme changes while the window is open.
     window->setPalette(fixedPalette());
+    window->setFont(defaultFont());
     if (spec.backgroundColour)
         setBackground(window, *spec.backgroundColour);
 
