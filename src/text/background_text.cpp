@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
+#include <cstring>
 #include <deque>
 
 namespace text {
@@ -211,7 +212,43 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
     if (lineEnds(bytes) >= core::maxTextLines)
         return decide(LoadResult::Status::Unreadable);
 
-    const std::optional<TextChecks> checks = checkText(bytes);
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())))
+        return decide(LoadResult::Status::NotText);
+
+    // Pieces: the first small, so that the first screen shows at once; a CR LF stays in one.
+    const auto pieceEnd = [&bytes](int piece, qsizetype at, qsizetype end) {
+        qsizetype n = std::min(piece == 0 ? kFirstPiece : kPiece, end - at);
+        if (at + n < end && bytes[at + n - 1] == '\r' && bytes[at + n] == '\n')
+            ++n;
+        return at + n;
+    };
+    // A file that may be UTF-8 is decoded as UTF-8 first, to its end or its first byte that is
+    // not: the decode is the check, one pass over the bytes instead of a check and then a decode.
+    // (The decoded text is then whole in memory for a moment, as the bytes were.)
+    std::deque<BackgroundLoad::Shared::Piece> decoded;
+    Utf8Check utf8 = Utf8Check::NotUtf8;
+    if (mayBeUtf8(bytes)) {
+        const QByteArrayView part = utf8TextPart(bytes);
+        const qsizetype begin = part.data() - bytes.constData(), end = begin + part.size();
+        utf8 = Utf8Check::Valid;
+        for (qsizetype at = begin; at < end;) {
+            if (s.cancelled)
+                return;
+            qsizetype next = pieceEnd(int(decoded.size()), at, end);
+            // Each piece whole sequences: back to the start of one cut here.
+            for (int i = 0; i < 3 && next < end && next > at + 1 && (bytes[next] & 0xC0) == 0x80; ++i)
+                --next;
+            std::optional<QString> text = decodeWellFormedUtf8(QByteArrayView(bytes).sliced(at, next - at));
+            if (!text) {
+                utf8 = Utf8Check::NotUtf8;
+                decoded.clear();
+                break;
+            }
+            decoded.push_back({std::move(*text), next - begin});
+            at = next;
+        }
+    }
+    const std::optional<TextChecks> checks = checkText(bytes, utf8);
     if (!checks)
         return decide(LoadResult::Status::NotText);
     {
@@ -221,25 +258,33 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
         s.textBytes = checks->end - checks->begin;
     }
     decide(LoadResult::Status::Loaded);
+    if (!decoded.empty())
+        bytes = QByteArray(); // all decoded
 
     PieceDecoder decode(checks->format.encoding, PieceDecoder::LineEnds::AsInFile);
     qsizetype at = checks->begin;
     for (int piece = 0; at < checks->end; ++piece) {
         if (watch)
             watch->reached(WorkerWatch::Kind::Load, piece, s.cancelled);
-        qsizetype n = std::min(piece == 0 ? kFirstPiece : kPiece, checks->end - at);
-        if (at + n < checks->end && bytes[at + n - 1] == '\r' && bytes[at + n] == '\n')
-            ++n; // a CR LF stays in one piece
-        QString text = decode(QByteArrayView(bytes).sliced(at, n));
-        at += n; // (the decoder keeps a UTF-8 sequence cut here for the next piece: pairs stay whole)
+        BackgroundLoad::Shared::Piece next;
+        if (!decoded.empty()) {
+            next = std::move(decoded.front());
+            decoded.pop_front();
+            at = checks->begin + next.endByte;
+        } else {
+            const qsizetype end = pieceEnd(piece, at, checks->end);
+            // (The decoder keeps a UTF-8 sequence cut here for the next piece: pairs stay whole.)
+            next = {decode(QByteArrayView(bytes).sliced(at, end - at)), end - checks->begin};
+            at = end;
+        }
         QMutexLocker lock(&s.mutex);
         while (s.waitingChars > kAhead && !s.cancelled)
             s.room.wait(&s.mutex);
         if (s.cancelled)
             return;
-        if (!text.isEmpty()) {
-            s.waitingChars += text.size();
-            s.pieces.push_back({std::move(text), at - checks->begin});
+        if (!next.text.isEmpty()) {
+            s.waitingChars += next.text.size();
+            s.pieces.push_back(std::move(next));
         }
         lock.unlock();
         notify(false);

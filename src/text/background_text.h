@@ -62,7 +62,8 @@ public:
 // Reads, checks and decodes a text file on a worker thread, which starts at once. What is
 // decided from the whole file (the status, the format, a very long word) comes first, with
 // decided(); then the text follows in pieces, with textWaiting() each time more can be taken.
-// The worker decodes only a few MB ahead of what the owner has taken.
+// A Windows-1252 text is decoded only a few MB ahead of what the owner has taken; a UTF-8 one is
+// decoded whole before decided(), since that decode is also the check that it is UTF-8.
 class BackgroundLoad : public QObject
 {
     Q_OBJECT

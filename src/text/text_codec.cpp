@@ -218,6 +218,51 @@ QString PieceDecoder::operator()(QByteArrayView piece)
     return text;
 }
 
+std::optional<QString> decodeWellFormedUtf8(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized); // a character at most for each byte
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    const auto continues = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        unsigned b = *p;
+        if (b < 0x80) {
+            // A run of ASCII in a tight loop: it is most of the text.
+            do {
+                *out++ = char16_t(b);
+            } while (++p < end && (b = *p) < 0x80);
+        } else if (b - 0xC2 < 0x1E) { // 0xC2..0xDF: below 0xC2 is a continuation or overlong
+            if (end - p < 2 || !continues(p[1]))
+                return std::nullopt;
+            *out++ = char16_t((b & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (b - 0xE0 < 0x10) {
+            if (end - p < 3 || !continues(p[1]) || !continues(p[2]))
+                return std::nullopt;
+            const char16_t c = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            if (c < 0x800 || QChar::isSurrogate(c)) // overlong, or a half of a pair
+                return std::nullopt;
+            *out++ = c;
+            p += 3;
+        } else if (b - 0xF0 < 0x05) {
+            if (end - p < 4 || !continues(p[1]) || !continues(p[2]) || !continues(p[3]))
+                return std::nullopt;
+            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
+                               char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            if (c < 0x10000 || c > 0x10FFFF) // overlong, or beyond Unicode
+                return std::nullopt;
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+            p += 4;
+        } else {
+            return std::nullopt;
+        }
+    }
+    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
+    return text;
+}
+
 std::optional<LoadedText> decodeText(QByteArrayView bytes)
 {
     const auto checks = checkText(bytes);

@@ -37,6 +37,12 @@ private:
     bool m_afterCr = false; // a '\n' that starts the next piece ends that CR's line
 };
 
+// The text of bytes that are to be well-formed UTF-8 (as isUtf8 checks), with no sequence cut
+// off at either end, as Qt's decoder gives it; nullopt when they are not. It is the check and
+// the decode in one pass, and quicker than Qt's decoder alone where a character of two bytes
+// comes every few (European text).
+std::optional<QString> decodeWellFormedUtf8(QByteArrayView bytes);
+
 // Decodes a file's bytes; nullopt when they hold a NUL byte.
 std::optional<LoadedText> decodeText(QByteArrayView bytes);
 

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace text {
@@ -44,6 +45,35 @@ bool longRunInUtf8(const unsigned char *p, qsizetype size, qsizetype &at)
     return false;
 }
 
+bool hasHighByte(QByteArrayView bytes)
+{
+    // Eight bytes at a time; a text that holds one mostly does so early.
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull)
+            return true;
+    }
+    return std::any_of(p + i, p + n, [](char b) { return b & 0x80; });
+}
+
+// The high bit of each byte of w that equals b.
+std::uint64_t bytesEqual(std::uint64_t w, unsigned char b)
+{
+    const std::uint64_t t = w ^ (0x0101010101010101ull * b);
+    return ~(((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t) & 0x8080808080808080ull;
+}
+
+// The final line end's bytes left out of the text part that begins at `begin`.
+qsizetype finalLineEndBytes(QByteArrayView bytes, qsizetype begin)
+{
+    const QByteArrayView body = bytes.sliced(begin);
+    return body.endsWith("\r\n") ? 2 : body.endsWith('\n') ? 1 : 0;
+}
+
 } // namespace
 
 QLatin1StringView lineEndBytes(LineEnd lineEnd)
@@ -75,11 +105,22 @@ bool isUtf8(QByteArrayView bytes, bool *multiByte)
     if (!bytes.isValidUtf8())
         return false;
     if (multiByte)
-        *multiByte = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
+        *multiByte = hasHighByte(bytes);
     return true;
 }
 
-std::optional<TextChecks> checkText(QByteArrayView bytes)
+bool mayBeUtf8(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView(kBom, 3)) || hasHighByte(bytes);
+}
+
+QByteArrayView utf8TextPart(QByteArrayView bytes)
+{
+    const qsizetype begin = bytes.startsWith(QByteArrayView(kBom, 3)) ? 3 : 0;
+    return bytes.sliced(begin, bytes.size() - begin - finalLineEndBytes(bytes, begin));
+}
+
+std::optional<TextChecks> checkText(QByteArrayView bytes, Utf8Check utf8)
 {
     if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size())))
         return std::nullopt;
@@ -87,8 +128,9 @@ std::optional<TextChecks> checkText(QByteArrayView bytes)
     TextChecks checks;
     TextFormat &format = checks.format;
     const bool bom = bytes.startsWith(QByteArrayView(kBom, 3));
-    bool multiByte = false;
-    if (isUtf8(bytes.sliced(bom ? 3 : 0), &multiByte) && (bom || multiByte)) {
+    const QByteArrayView afterBom = bytes.sliced(bom ? 3 : 0);
+    const bool valid = utf8 == Utf8Check::Unknown ? isUtf8(afterBom) : utf8 == Utf8Check::Valid;
+    if (valid && (bom || hasHighByte(afterBom))) {
         format.encoding = Encoding::Utf8;
         format.byteOrderMark = bom;
         checks.begin = bom ? 3 : 0;
@@ -107,11 +149,7 @@ std::optional<TextChecks> checkText(QByteArrayView bytes)
         }
     }
 
-    const QByteArrayView body = bytes.sliced(checks.begin);
-    if (body.endsWith("\r\n"))
-        checks.end -= 2;
-    else if (body.endsWith('\n'))
-        checks.end -= 1;
+    checks.end -= finalLineEndBytes(bytes, checks.begin);
     format.finalLineEnd = checks.end < bytes.size() ? FinalLineEnd::Present
                           : bytes.isEmpty()         ? FinalLineEnd::EmptyFile
                                                     : FinalLineEnd::Absent;
@@ -172,15 +210,25 @@ std::optional<TextFormat> detectFormat(QByteArrayView bytes)
 
 qsizetype lineEnds(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return 0;
-    const char *begin = bytes.data(), *end = begin + bytes.size();
-    qsizetype ends = std::count(begin, end, '\n');
-    for (const char *cr = begin; (cr = static_cast<const char *>(std::memchr(cr, '\r', end - cr)));) {
-        ++cr;
-        if (cr == end || *cr != '\n')
-            ++ends;
+    // Every LF ends a line, and so does every CR that no LF follows: eight bytes at a time and
+    // without a branch (a search for each CR took three times as long).
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype ends = 0, i = 0;
+    while (i + 9 <= n) {
+        // Up to 255 words into eight counters of a byte each, then their sum.
+        std::uint64_t counts = 0;
+        for (int k = 0; k < 255 && i + 9 <= n; ++k, i += 8) {
+            std::uint64_t w, next;
+            std::memcpy(&w, p + i, 8);
+            std::memcpy(&next, p + i + 1, 8);
+            counts += (bytesEqual(w, '\n') | (bytesEqual(w, '\r') & ~bytesEqual(next, '\n'))) >> 7;
+        }
+        const std::uint64_t pairs = (counts & 0x00FF00FF00FF00FFull) + ((counts >> 8) & 0x00FF00FF00FF00FFull);
+        ends += qsizetype((pairs * 0x0001000100010001ull) >> 48);
     }
+    for (; i < n; ++i)
+        ends += p[i] == '\n' || (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n'));
     return ends;
 }
 

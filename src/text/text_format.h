@@ -53,7 +53,17 @@ struct TextChecks
     qsizetype end = 0;
     bool veryLongWord = false;
 };
-std::optional<TextChecks> checkText(QByteArrayView bytes);
+// What a caller may already know of the bytes after a byte order mark: that they are
+// well-formed UTF-8 (a decode found no error), or that they are not UTF-8 text (a decode found
+// one, or no byte is above 0x7F and there is no byte order mark).
+enum class Utf8Check { Unknown, Valid, NotUtf8 };
+std::optional<TextChecks> checkText(QByteArrayView bytes, Utf8Check utf8 = Utf8Check::Unknown);
+
+// Whether the bytes could be UTF-8 text as detectFormat takes it: they begin with a byte order
+// mark or hold a byte above 0x7F.
+bool mayBeUtf8(QByteArrayView bytes);
+// Where the text of a file in UTF-8 lies in its bytes (checkText's begin and end).
+QByteArrayView utf8TextPart(QByteArrayView bytes);
 
 // Line ends of every style: LF, CR LF and a lone CR each end one line.
 qsizetype lineEnds(QByteArrayView bytes);

@@ -77,6 +77,27 @@ void TestBackgroundText::loadGivesWhatDecodeGives_data()
     QTest::addRow("lone CRs") << repeated("abc", "\r", 400'000);
     QTest::addRow("0 bytes") << QByteArray();
     QTest::addRow("BOM alone") << QByteArray("\xef\xbb\xbf");
+    QTest::addRow("ASCII alone") << repeated("abc", "\r\n", 300'000);
+
+    // A UTF-8 file is decoded as UTF-8 and checked in the same pass; a byte that is not UTF-8
+    // after the first pieces makes the whole of it Windows-1252 all the same.
+    const QByteArray utf8 = repeated("r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s", "\r\n", 600'000);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } faults[] = {
+        {"a lone continuation byte", "\x80 och mer\r\n"},
+        {"an overlong form", "\xc0\xaf och mer\r\n"},
+        {"a surrogate", "\xed\xa0\x80 och mer\r\n"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80 och mer\r\n"},
+        {"a sequence cut off at the end", "\xe2\x82"},
+        {"a sequence cut off before the final line end", "\xf0\x9f\x98\r\n"},
+    };
+    for (const auto &f : faults)
+        QTest::addRow("UTF-8 but for %s", f.what) << utf8 + f.bytes;
+    QTest::addRow("UTF-8 ending in a whole sequence of four bytes") << utf8 + "\xf0\x9f\x98\x80";
+    QTest::addRow("UTF-8 but for a byte in the first piece") << "\xe5" + utf8;
 }
 
 void TestBackgroundText::loadGivesWhatDecodeGives()

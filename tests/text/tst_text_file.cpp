@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void utf8Validation_data();
     void utf8Validation();
     void randomFilesRoundTrip();
+    void lineEndsOfEveryStyle();
+    void utf8DecodedAsQtDecodes();
     void filesOnDisk();
     void onlyRegularFilesAreRead();
     void longTexts_data();
@@ -359,6 +362,49 @@ void TestTextFile::utf8Validation()
     QVERIFY(loaded);
     QCOMPARE(loaded->format.encoding, valid && multiByte ? Encoding::Utf8 : Encoding::Windows1252);
     QCOMPARE(text::encodeText(loaded->text, loaded->format).bytes, bytes);
+}
+
+// The size bound's count of lines: an LF, a CR LF and a lone CR end one line each, also where
+// a CR LF or a CR at the end falls across the counter's eight-byte words and its batches of them.
+void TestTextFile::lineEndsOfEveryStyle()
+{
+    QRandomGenerator random(20270103);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int size = round < 2000 ? round % 40 : random.bounded(1900, 4300);
+        qsizetype expected = 0;
+        for (int i = 0; i < size; ++i)
+            bytes += "\r\na"[random.bounded(3)];
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            expected += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+        QCOMPARE(text::lineEnds(bytes), expected);
+    }
+}
+
+// The editor's own UTF-8 decoder takes exactly the bytes Qt takes as UTF-8 and gives Qt's text:
+// random mixes of ASCII, sequences of every length and the forms that are not UTF-8 (overlong,
+// surrogates, beyond U+10FFFF, lone and missing continuation bytes, cut off at the end).
+void TestTextFile::utf8DecodedAsQtDecodes()
+{
+    const QByteArray pieces[] = {"a", "\r\n", "\xc3\xa5", "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xe2\x82\xac",
+                                 "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xbf\xbf", "\xef\xbb\xbf", "\xf0\x9f\x98\x80",
+                                 "\xf4\x8f\xbf\xbf", "\xc1\xbf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf0\x8f\xbf\xbf",
+                                 "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "\xff", "\xee\x80", "\xf0\x90\x80"};
+    QRandomGenerator random(20270104);
+    int valid = 0;
+    for (int round = 0; round < 100000; ++round) {
+        QByteArray bytes;
+        for (int i = random.bounded(12); i > 0; --i)
+            bytes += random.bounded(10) == 0 ? QByteArray(1, char(random.bounded(256)))
+                                             : pieces[random.bounded(int(std::size(pieces)))];
+        const std::optional<QString> ours = text::decodeWellFormedUtf8(bytes);
+        QCOMPARE(ours.has_value(), bytes.isValidUtf8());
+        if (ours) {
+            ++valid;
+            QCOMPARE(*ours, QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(bytes));
+        }
+    }
+    QVERIFY(valid > 10000); // both kinds were tried
 }
 
 // Any file without a NUL whose line ends are all of one style comes back byte for byte.
