@@ -237,7 +237,7 @@ bool apply(const DataDirectory &data, QList<Step> steps, const QList<Step> *befo
     if (!syncFolders(folders))
         return discard();
     const auto bytes = journalBytes(data, steps);
-    if (!bytes || !saveFile(data.journalFile(), *bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!bytes || !saveFile(data.journalFile(), *bytes, privateFileMode)) {
         if (puttingBack) {
             warn(data, "could not be put back; the next start finishes the change");
             return false;

@@ -74,7 +74,7 @@ bool storePassword(const QString &path, const QString &scrambled)
         return false;
     core::RecordWriter writer;
     writer.writeText(QString::fromLatin1(hash));
-    return writer.commit(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return writer.commit(path, core::privateFileMode);
 }
 
 } // namespace shell

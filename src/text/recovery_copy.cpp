@@ -169,7 +169,7 @@ bool writeRecoveryCopy(const QString &path, const RecoveryCopy &copy, const Text
             }
             return !(cancelled && cancelled());
         },
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        core::privateFileMode);
 }
 
 std::optional<RecoveryCopy> parseRecoveryCopy(QByteArrayView bytes)

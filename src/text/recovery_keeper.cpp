@@ -18,7 +18,6 @@ namespace text {
 namespace {
 
 constexpr int kTypingPauseMs = 2000;
-constexpr auto kPrivateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 // A copy holds at most a text the windows can load (at most one character a byte), three bytes
 // a character, and a short header.
 constexpr qint64 kMaxCopyBytes = 3 * core::maxTextFileBytes + (qint64(1) << 20);
@@ -110,7 +109,7 @@ struct RecoveryKeeper::Shared
             return false;
         if (info.exists())
             return info.isDir();
-        return QDir().mkdir(dir, kPrivateFolder) && QFile::setPermissions(dir, kPrivateFolder);
+        return QDir().mkdir(dir, core::privateFolderMode) && QFile::setPermissions(dir, core::privateFolderMode);
     }
 
     void fail(const QString &what)

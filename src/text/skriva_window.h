@@ -51,10 +51,12 @@ public:
     static SkrivaWindow *create(const ui::AppContext &context);
 
     // True while a file loads into the box or the box's text is being saved: whatever else
-    // takes the text (a recovery copy) leaves it alone until loadOrSaveEnded().
+    // takes the text leaves it alone meanwhile (a recovery copy tries again a moment later).
     bool isLoadingOrSaving() const { return m_load || m_saveJob; }
 
 Q_SIGNALS:
+    // A load or save has ended, whether it succeeded or not (what waits for the editor without
+    // polling it, such as the benchmarks).
     void loadOrSaveEnded();
 
 protected:
