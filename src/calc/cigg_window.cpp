@@ -45,8 +45,10 @@ CiggWindow::CiggWindow(const ui::AppContext &context) : m_context(context)
     m_dagar = box("txtdagar", QStringLiteral("30"), {960, 1080, 735, 285}, lab4);
     auto *go = ui::button(this, "go", QStringLiteral("Go"), {1800, 600, 495, 735}, 0xFFC0C0);
     ui::setFont(go, u"Tahoma", 12, true);
-    small("lab5", QStringLiteral(" Pengar"), {0, 1680, 975, 255});
+    auto *lab5 = small("lab5", QStringLiteral(" Pengar"), {0, 1680, 975, 255});
     m_pengar = ui::label(this, "pengar", QString(), {960, 1680, 735, 255});
+    // The caption labels the result for a screen reader.
+    lab5->setBuddy(m_pengar);
     ui::setBackground(m_pengar, 0x80000005);
     ui::setTextColour(m_pengar, 0x80000008);
     ui::setBorder(m_pengar);

@@ -50,10 +50,13 @@ YpkWindow::YpkWindow(const ui::AppContext &context) : m_context(context)
     m_pris = box("pris", QStringLiteral("10"), {1800, 600, 735, 285}, lab3);
     auto *command1 = ui::button(this, "Command1", QStringLiteral("beräkna"), {1080, 960, 735, 255});
     ui::setFont(command1, u"MS Sans Serif", 8.25);
-    result("Label3", QStringLiteral("ypk-faktor:"), {360, 1320, 1335, 255}, true);
+    auto *label3 = result("Label3", QStringLiteral("ypk-faktor:"), {360, 1320, 1335, 255}, true);
     m_utr1 = result("utr1", QString(), {1680, 1320, 855, 375}, false);
-    result("Label4", QStringLiteral("antal cl 40%ig sprit:"), {360, 1560, 1335, 495}, true);
+    auto *label4 = result("Label4", QStringLiteral("antal cl 40%ig sprit:"), {360, 1560, 1335, 495}, true);
     m_utr2 = result("utr2", QString(), {1680, 1680, 855, 375}, false);
+    // The captions label the results for a screen reader.
+    label3->setBuddy(m_utr1);
+    label4->setBuddy(m_utr2);
     ui::fitLabel(m_utr1);
     ui::fitLabel(m_utr2);
     auto *label5 =

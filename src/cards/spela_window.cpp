@@ -3,6 +3,7 @@
 #include "suit_pictures.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/text_fit.h"
 #include "ui/window.h"
 
@@ -183,6 +184,7 @@ SpelaWindow::SpelaWindow(const ui::AppContext &context) :
     connect(back, &QPushButton::clicked, this, &QWidget::close);
     connect(kvitt, &QPushButton::clicked, this, &SpelaWindow::cashOut);
     connect(m_putput, &QPushButton::clicked, this, &SpelaWindow::enterName);
+    ui::pressOnEnterIn(m_namn, m_putput);
     connect(m_cardsLeft, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_game.setCardsLeft(text); });
     // Emptied after the click has been handled, not while the view is still delivering it.

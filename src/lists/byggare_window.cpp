@@ -107,8 +107,9 @@ void ByggareWindow::showLists()
 
 void ByggareWindow::apply(const Outcome &outcome)
 {
+    // Every message here answers what the user just did, "… togs bort" too.
     if (outcome.message)
-        ui::showMessage(m_info, *outcome.message);
+        ui::showMessage(m_info, *outcome.message, ui::Spoken::Always);
     if (outcome.reloaded)
         showLists();
 }

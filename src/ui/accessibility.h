@@ -4,6 +4,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QLineEdit;
 class QWidget;
 
 // What a screen reader hears: the names of the controls whose caption does not say what they are
@@ -40,15 +41,22 @@ private:
     Announcements() = default;
 };
 
-// Tells a screen reader at once about the message the control shows now (an alert, which is
-// spoken even though the control has no focus).
+// Has a screen reader speak the message the control shows now, as it is shown, while the focus
+// stays where it is; the same message again is spoken again. The one place that knows how.
 void announce(QWidget *control);
+
+// Keeps a password box's characters, typed or scrambled, off the accessibility bus; the box
+// still reads as a password field with its name. setPasswordMask calls it.
+void hideFromScreenReaders(QLineEdit *passwordBox);
 
 // The fixed failure and refusal words, which a message label announces when it shows them.
 bool isFailureMessage(const QString &text);
 
+enum class Spoken { IfFailure, Always };
+
 // Puts a message into a message label (a QLabel or a QLineEdit) and announces it when it is a
-// failure: the one way windows show their messages.
-void showMessage(QWidget *messageLabel, const QString &text);
+// failure, or always (a verdict or a report the user waits for): the one way windows show their
+// messages.
+void showMessage(QWidget *messageLabel, const QString &text, Spoken spoken = Spoken::IfFailure);
 
 } // namespace ui

@@ -104,9 +104,31 @@ QLabel *whiteOnBlackLabel(QWidget *parent, const char *name, const QString &capt
     return colouredLabel(parent, name, caption, r, 0x000000, 0xFFFFFF, points);
 }
 
+namespace {
+// A list getting the focus with no row chosen makes its first row current, which looks chosen and
+// is reported to a screen reader as the focused row, though pressing a button finds none chosen.
+// Setting "no current row" first makes the list leave it so; the arrow keys still start at the top.
+class NoRowOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *list = static_cast<QListWidget *>(watched);
+        if (event->type() == QEvent::FocusIn && !list->currentIndex().isValid() &&
+            list->selectedItems().isEmpty())
+            list->setCurrentIndex(QModelIndex());
+        return false;
+    }
+};
+} // namespace
+
 QListWidget *listBox(QWidget *parent, const char *name, Rect r)
 {
     auto *l = make<QListWidget>(parent, name, r);
+    l->installEventFilter(new NoRowOnFocus(l));
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row is one line of the same font: laying them out alike keeps a change of a full
     // list from measuring every row's text again.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -116,6 +117,14 @@ void pressOnKey(QWidget *window, const QKeySequence &key, QAbstractButton *butto
 void chooseWithArrows(QListWidget *list)
 {
     list->installEventFilter(new ArrowsChoose(list));
+}
+
+void pressOnEnterIn(QLineEdit *box, QAbstractButton *button)
+{
+    QObject::connect(box, &QLineEdit::returnPressed, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
 }
 
 void leaveWithCtrlTab(QPlainTextEdit *box)

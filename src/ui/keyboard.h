@@ -4,6 +4,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QWidget;
@@ -24,6 +25,9 @@ void onKey(QWidget *window, const QKeySequence &key, std::function<void()> actio
 // move to is chosen, as by a click; so is the row they stop at, as the first row that the list
 // marks as current, unchosen, when it gets the focus.
 void chooseWithArrows(QListWidget *list);
+
+// Enter in the box presses the button, while it is shown and enabled.
+void pressOnEnterIn(QLineEdit *box, QAbstractButton *button);
 
 // Tab inserts a tab in a multi-line box; Shift+Tab and Ctrl+Tab (Ctrl+Shift+Tab backwards) move
 // the focus on. ui::textBox sets it on every multi-line box.

@@ -1,5 +1,6 @@
 #include "look.h"
 
+#include "accessibility.h"
 #include "caps_lock.h"
 #include "controls.h"
 #include "text_fit.h"
@@ -251,6 +252,7 @@ void setPasswordMask(QLineEdit *box)
     }
     box->setStyle(style);
     box->setEchoMode(QLineEdit::Password);
+    hideFromScreenReaders(box);
     watchCapsLock(box);
 }
 

@@ -93,6 +93,10 @@ GlosbyggWindow::GlosbyggWindow(const ui::AppContext &context) :
     connect(testaglosa, &QPushButton::clicked, this,
             [this] { ui::showMessage(m_info, QStringLiteral("Sorry, försök i en annan version")); });
     connect(avsluta, &QPushButton::clicked, this, &QWidget::close);
+    // Enter goes from the word to its answer, then adds the pair; in the name box it begins the list.
+    connect(m_txtglosa, &QLineEdit::returnPressed, this, [this] { ui::focusControl(m_txtsvar); });
+    ui::pressOnEnterIn(m_txtsvar, m_add);
+    ui::pressOnEnterIn(m_txtnamn, ny);
 
     load();
 }

@@ -62,6 +62,8 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
                                {"txtsvar", "svar"},
                                {"ratta", "ok, rätta svaret"},
                            });
+    // The word being asked labels the answer box, so a screen reader entering the box reads it.
+    m_labglosa->setBuddy(m_txtsvar);
     ui::chooseWithArrows(m_listfiler);
 
     ui::setTabOrder({m_listfiler, m_oppna, m_txtsvar, m_ratta, avbryt, avsluta});
@@ -135,7 +137,7 @@ void GlostestWindow::openList()
 void GlostestWindow::showWordOrEnd()
 {
     if (m_quiz.isOver()) {
-        ui::showMessage(m_info, QStringLiteral("Alla glosor klara"));
+        ui::showMessage(m_info, QStringLiteral("Alla glosor klara"), ui::Spoken::Always);
         m_ratta->hide();
         return;
     }
@@ -148,9 +150,8 @@ void GlostestWindow::checkAnswer()
         return;
     if (m_quiz.answer(m_txtsvar->text())) {
         ui::setTextColour(m_info, 0x004000);
-        ui::showMessage(m_info, QStringLiteral("rätt"));
         // Spoken as the verdict it is, like "fel".
-        ui::announce(m_info);
+        ui::showMessage(m_info, QStringLiteral("rätt"), ui::Spoken::Always);
         m_labraknare->setText(core::integerToText(int16_t(m_quiz.rightCount())));
     } else {
         ui::setTextColour(m_info, 0x000080);

@@ -199,6 +199,10 @@ private Q_SLOTS:
         QTest::addRow("losenord old") << "losenord" << "labold" << "prev";
         QTest::addRow("losenord new") << "losenord" << "labnew1" << "new1";
         QTest::addRow("losenord again") << "losenord" << "labnew2" << "new2";
+        QTest::addRow("glostest word") << "glostest" << "labglosa" << "txtsvar";
+        QTest::addRow("cigg money") << "cigg" << "lab5" << "pengar";
+        QTest::addRow("ypk factor") << "ypk" << "Label3" << "utr1";
+        QTest::addRow("ypk spirit") << "ypk" << "Label4" << "utr2";
     }
     void labelsAreTiedToTheirBoxes()
     {
@@ -214,6 +218,47 @@ private Q_SLOTS:
         for (const auto &[other, relation] : iface->relations(QAccessible::Label))
             labels << other->object()->objectName();
         QCOMPARE(labels, QStringList{label});
+    }
+
+    // A password box reads as a password field with its name, but nothing typed in it, nor its
+    // scrambled form, can be read through its interface: it has no text interface, and Qt's
+    // bridge sends text events only for an object with one. (Offscreen Qt sends no events at
+    // all; the desktop tier listens on the real bus.)
+    void passwordBoxesKeepTheirText_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("button");
+        QTest::addRow("start") << "start" << "txtpass" << "cmdpass";
+        QTest::addRow("old") << "losenord" << "prev" << "byt";
+        QTest::addRow("new") << "losenord" << "new1" << "byt";
+        QTest::addRow("again") << "losenord" << "new2" << "byt";
+    }
+    void passwordBoxesKeepTheirText()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        QFETCH(QString, button);
+        TestApp t;
+        QWidget *w = t.show(form);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *edit = w->findChild<QLineEdit *>(box);
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("Ab9"));
+        QCOMPARE(edit->text(), QStringLiteral("Ab9"));
+        for (bool scrambled : {false, true}) {
+            if (scrambled)
+                w->findChild<QPushButton *>(button)->click();
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+            QCOMPARE(iface->role(), QAccessible::EditableText);
+            QVERIFY(iface->state().passwordEdit);
+            QVERIFY(iface->state().editable);
+            QVERIFY(!iface->textInterface());
+            QVERIFY(!iface->editableTextInterface());
+            QVERIFY(iface->text(QAccessible::Value).isEmpty());
+            QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+        }
     }
 
     // The ten labels of the table read as five rows of place, name and points.
@@ -297,6 +342,29 @@ private Q_SLOTS:
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.first().at(0).value<QObject *>(), shows);
         QCOMPARE(announced.first().at(1).toString(), message);
+    }
+
+    // The reports the user waits for are announced too: the test's end and a removal.
+    void reportsAreAnnounced()
+    {
+        TestApp t;
+        t.write(QStringLiteral("glos/filer.kvr"), " 1 \r\nengelska\r\n");
+        t.write(QStringLiteral("glos/engelska.kovra"), " 1 \r\ndog\r\n");
+        t.write(QStringLiteral("glos/engelska2.kovra"), " 1 \r\nhund\r\n");
+        t.write(QStringLiteral("bygg1.kovra"), " 1 \r\nmatte\r\n");
+        QSignalSpy announced(&ui::Announcements::instance(), &ui::Announcements::announced);
+        QWidget *test = t.show(QStringLiteral("glostest"));
+        control<QListWidget>(test, "listfiler")->setCurrentRow(0);
+        control<QPushButton>(test, "oppna")->click();
+        control<QLineEdit>(test, "txtsvar")->setText(QStringLiteral("hund"));
+        control<QPushButton>(test, "ratta")->click();
+        QWidget *byggare = t.show(QStringLiteral("byggare"));
+        control<QListWidget>(byggare, "lstbygg")->setCurrentRow(0);
+        control<QPushButton>(byggare, "cmddel")->click();
+        QStringList texts;
+        for (const QList<QVariant> &a : std::as_const(announced))
+            texts << a.at(1).toString();
+        QCOMPARE(texts, QStringList({"rätt", "Alla glosor klara", "matte togs bort"}));
     }
 
     // A message that is no failure goes unannounced.

@@ -160,6 +160,86 @@ private Q_SLOTS:
         QCOMPARE(caption(w, "labglosa"), QStringLiteral("dog"));
     }
 
+    // A list entered with no row chosen shows none as chosen or current (a screen reader would
+    // hear the first row as focused); the first arrow key chooses the first row.
+    void listsShowNoRowUntilOneIsChosen_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("list");
+        QTest::addRow("lists to test") << "glostest" << "listfiler";
+        QTest::addRow("builder's lists") << "glosbygg" << "listfiler";
+        QTest::addRow("Skola") << "byggare" << "lstbygg";
+        QTest::addRow("Annat") << "byggare" << "lstbygg2";
+    }
+    void listsShowNoRowUntilOneIsChosen()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, list);
+        TestApp t;
+        writeList(t);
+        t.write(QStringLiteral("bygg1.kovra"), " 2 \r\nmatte\r\nsvenska\r\n");
+        t.write(QStringLiteral("bygg2.kovra"), " 2 \r\nmatte\r\nsvenska\r\n");
+        QWidget *w = showActive(t, form);
+        QVERIFY(w);
+        auto *box = control<QListWidget>(w, list.toLatin1().constData());
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), box);
+        QCOMPARE(box->currentItem(), nullptr);
+        QVERIFY(box->selectedItems().isEmpty());
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentRow(), 0);
+        QCOMPARE(box->selectedItems(), QList<QListWidgetItem *>{box->item(0)});
+    }
+
+    // With no row chosen, "ok" in the test window finds none: "fel", and no list opens.
+    void okWithNoListChosenFails()
+    {
+        TestApp t;
+        writeList(t);
+        QWidget *w = showActive(t, QStringLiteral("glostest"));
+        QVERIFY(w);
+        QTRY_COMPARE(focused(), control<QWidget>(w, "listfiler"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTRY_COMPARE(focused(), control<QWidget>(w, "oppna"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(caption(w, "info"), QStringLiteral("fel"));
+        QVERIFY(!control<QWidget>(w, "txtsvar")->isVisible());
+    }
+
+    // The word-list builder by Enter alone: the name begins the list, the word moves on to its
+    // answer, the answer adds the pair and goes back to the word.
+    void enterBuildsAWordList()
+    {
+        TestApp t;
+        QWidget *w = showActive(t, QStringLiteral("glosbygg"));
+        QVERIFY(w);
+        auto *name = control<QLineEdit>(w, "txtnamn");
+        name->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), name);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("engelska"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(control<QWidget>(w, "txtglosa")->isVisible());
+        control<QWidget>(w, "txtglosa")->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), control<QWidget>(w, "txtglosa"));
+        for (const char *pair : {"dog", "cat"}) {
+            QTest::keyClicks(focused(), QString::fromLatin1(pair));
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QTRY_COMPARE(focused(), control<QWidget>(w, "txtsvar"));
+            QTest::keyClicks(focused(), QString::fromLatin1(pair).toUpper());
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QTRY_COMPARE(focused(), control<QWidget>(w, "txtglosa"));
+        }
+        const auto rows = [w](const char *list) {
+            QStringList r;
+            for (int i = 0; i < control<QListWidget>(w, list)->count(); ++i)
+                r << control<QListWidget>(w, list)->item(i)->text();
+            return r;
+        };
+        QCOMPARE(rows("listglosa"), QStringList({"dog", "cat"}));
+        QCOMPARE(rows("listsvar"), QStringList({"DOG", "CAT"}));
+    }
+
     // The builder's list of lists takes an arrow-key choice as a click.
     void arrowChoosesInTheBuildersList()
     {

@@ -286,7 +286,7 @@ void TestSpelaWindow::scriptedGameAndNameEntry()
     QTRY_VERIFY(namn->hasFocus());
     QTest::keyClicks(namn, "Bo"); // replaces the selected "namn?"
     QCOMPARE(namn->text(), u"Bo");
-    click(w, "putput");
+    QTest::keyClick(namn, Qt::Key_Return); // presses "ok"
 
     QVERIFY(!shown(w, "putput"));
     QVERIFY(!shown(w, "namn"));
@@ -452,15 +452,10 @@ void TestSpelaWindow::entryKeptOnFailure()
     QCOMPARE(tableCaptions(w), QStringList({"a", "3200", "b", "1600", "c", "800", "d", "400", "e", "200"}));
     QCOMPARE(app.read("hiscore.kovra"), kOrdered);
 
-    // Put right, the name is entered by "ok" only: Enter in the name box types nothing and
-    // enters nothing.
+    // Put right, Enter in the name box enters it, as "ok" does.
     fault.reset();
     namn->setText(QStringLiteral("Ann"));
     QTest::keyClick(namn, Qt::Key_Return);
-    QVERIFY(shown(w, "namn"));
-    QCOMPARE(caption(w, "pengar"), u"400");
-    QCOMPARE(app.read("hiscore.kovra"), kOrdered);
-    click(w, "putput");
     QCOMPARE(caption(w, "Label4"), u"Highscore");
     QVERIFY(!shown(w, "namn"));
     QCOMPARE(caption(w, "pengar"), u"0");
