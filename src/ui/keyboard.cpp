@@ -60,6 +60,12 @@ protected:
         if (event->type() != QEvent::KeyPress || !isRowMove(static_cast<QKeyEvent *>(event)->key()))
             return false;
         auto *list = static_cast<QListWidget *>(watched);
+        // With no current row the list starts every move at the top; End goes to the end.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_End && !list->currentIndex().isValid() &&
+            list->count() > 0) {
+            list->setCurrentRow(list->count() - 1, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
         // The list moves first; at its first or last row it does not move, and the row it shows
         // as current would stay unchosen.
         list->removeEventFilter(this);

@@ -22,8 +22,9 @@ void pressOnKey(QWidget *window, const QKeySequence &key, QAbstractButton *butto
 void onKey(QWidget *window, const QKeySequence &key, std::function<void()> action);
 
 // Where a click only chooses a row: the row the arrow keys (or Home, End, Page Up and Page Down)
-// move to is chosen, as by a click; so is the row they stop at, as the first row that the list
-// marks as current, unchosen, when it gets the focus.
+// move to is chosen, as by a click, and so is the row they stop at (the first or the last). With
+// no row current yet (ui::listBox makes none current on entering), they choose the first row, End
+// the last.
 void chooseWithArrows(QListWidget *list);
 
 // Enter in the box presses the button, while it is shown and enabled.

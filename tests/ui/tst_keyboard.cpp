@@ -141,17 +141,22 @@ private Q_SLOTS:
     void arrowsChoose_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("from"); // the row chosen before, -1 for none
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("chosen");
-        QTest::addRow("Down in a one-row list") << 1 << int(Qt::Key_Down) << 0;
-        QTest::addRow("Up at the first row") << 3 << int(Qt::Key_Up) << 0;
-        QTest::addRow("Down moves on") << 3 << int(Qt::Key_Down) << 1;
-        QTest::addRow("End") << 3 << int(Qt::Key_End) << 2;
-        QTest::addRow("a letter chooses nothing new") << 3 << int(Qt::Key_Z) << -1;
+        QTest::addRow("Down in a one-row list") << 1 << -1 << int(Qt::Key_Down) << 0;
+        QTest::addRow("Up, none chosen") << 3 << -1 << int(Qt::Key_Up) << 0;
+        QTest::addRow("Down, none chosen") << 3 << -1 << int(Qt::Key_Down) << 0;
+        QTest::addRow("Up at the first row") << 3 << 0 << int(Qt::Key_Up) << 0;
+        QTest::addRow("Down moves on") << 3 << 0 << int(Qt::Key_Down) << 1;
+        QTest::addRow("End, none chosen") << 3 << -1 << int(Qt::Key_End) << 2;
+        QTest::addRow("Home") << 3 << 2 << int(Qt::Key_Home) << 0;
+        QTest::addRow("a letter chooses nothing new") << 3 << -1 << int(Qt::Key_Z) << -1;
     }
     void arrowsChoose()
     {
         QFETCH(int, rows);
+        QFETCH(int, from);
         QFETCH(int, key);
         QFETCH(int, chosen);
         auto w = shownWindow("arrows");
@@ -159,9 +164,13 @@ private Q_SLOTS:
         for (int i = 0; i < rows; ++i)
             list->addItem(QString::number(i));
         ui::chooseWithArrows(list);
+        if (from >= 0)
+            list->setCurrentRow(from);
         showActive(w.get());
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
+        // Entering the list chooses nothing and makes no row current.
+        QCOMPARE(list->currentRow(), from);
         QTest::keyClick(list, Qt::Key(key));
         const auto selected = list->selectedItems();
         QCOMPARE(selected.isEmpty() ? -1 : list->row(selected.first()), chosen);
