@@ -4,7 +4,9 @@
 #include "ui/keyboard.h"
 #include "ui/window.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QWindow>
 
 namespace calc {
 
@@ -29,8 +31,16 @@ RaknaWindow::RaknaWindow(const ui::AppContext &context) : m_context(context)
 
     // The calculator is shown before the menu goes; the ypk window only after it has gone.
     connect(cmdcigg, &QPushButton::clicked, this, [this] {
-        m_context.windows.show(QStringLiteral("cigg"));
-        close();
+        QWidget *cigg = m_context.windows.show(QStringLiteral("cigg"));
+        // Closing the menu while the desktop has not yet given the calculator the keyboard would
+        // have it hand the keyboard to another window first; the menu goes once the calculator
+        // has it (or anything else has).
+        if (!isActiveWindow() || !cigg || cigg->isActiveWindow())
+            return void(close());
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
+            if (now != windowHandle())
+                close();
+        });
     });
     connect(cmdypk, &QPushButton::clicked, this, [this] {
         close();

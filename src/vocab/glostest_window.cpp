@@ -122,14 +122,16 @@ void GlostestWindow::openList()
     // Back under the labels that followed it, so "föregående" shows whole again.
     m_info->stackUnder(m_label3);
 
-    for (QWidget *w : m_choiceControls)
-        w->hide();
+    // The focus goes to the answer box before "ok" is hidden, so it does not pass through the
+    // control after "ok" on its way.
     for (QWidget *w : m_testControls)
         w->show();
+    ui::focusControl(m_txtsvar);
+    for (QWidget *w : m_choiceControls)
+        w->hide();
     m_labfel->setText(QStringLiteral("0"));
     m_labraknare->setText(QStringLiteral("0"));
     m_labantalglosor->setText(QStringLiteral("/ ") + core::numberToSignedText(list->count()));
-    ui::focusControl(m_txtsvar);
     m_quiz.start(std::move(*list));
     showWordOrEnd();
 }
@@ -168,9 +170,9 @@ void GlostestWindow::showListChoice()
 {
     for (QWidget *w : m_choiceControls)
         w->show();
+    ui::focusControl(m_listfiler);
     for (QWidget *w : m_testControls)
         w->hide();
-    ui::focusControl(m_listfiler);
 }
 
 } // namespace vocab
