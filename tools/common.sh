@@ -26,9 +26,11 @@ test_packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev desktop-file-utils a
 
 # The desktop tier (tests labelled "desktop", each in a private desktop of tools/desktop-session):
 # a real X server, a window manager, a D-Bus session bus, xprop, ImageMagick's compare, and the
-# platform themes and the second font the theme cases run.
+# platform themes and the second font the theme cases run; for the screen reader's cases the
+# accessibility bus, the screen reader, Python's bindings of the bus and real key presses.
 desktop_packages=(xvfb x11-utils openbox dbus-daemon imagemagick qt6-gtk-platformtheme gnome-themes-extra
-                  qt6ct fonts-liberation2)
+                  qt6ct fonts-liberation2 at-spi2-core orca python3-pyatspi gir1.2-atspi-2.0 python3-gi
+                  xdotool)
 
 # configure DIR [cmake options...]: once, while DIR holds no build yet. The options of the first
 # configure stay, so every command that shares a folder configures it alike.
