@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -25,8 +26,9 @@ QFont withStretch(QFont font, int stretch)
 }
 
 // The size the text takes laid out as a label lays it out: the widest line's advance, and a
-// full line height (ascent and descent, unrounded) for each line.
-QSizeF laidOut(const QString &text, const QFont &font, qreal width, bool wrap)
+// full line height (ascent and descent, unrounded) for each line. With ink, a line is as wide as
+// its last glyph reaches where that is past its advance (a smaller size has no pixel to spare).
+QSizeF laidOut(const QString &text, const QFont &font, qreal width, bool wrap, bool ink = false)
 {
     QString lines = text;
     lines.replace(u'\n', QChar::LineSeparator);
@@ -44,6 +46,8 @@ QSizeF laidOut(const QString &text, const QFont &font, qreal width, bool wrap)
             part.chop(1);
         // The advance, as a caption is measured; the layout's own width adds a bearing.
         size.setWidth(std::max(size.width(), fm.horizontalAdvance(part)));
+        if (ink && !part.isEmpty())
+            size.setWidth(std::max(size.width(), fm.boundingRect(part).right()));
         size.setHeight(size.height() + fm.height());
     }
     layout.endLayout();
@@ -219,13 +223,13 @@ bool paint(QLabel *label)
     }
     const Boxes b = boxesOf(label);
     const QSize room = roomOf(b);
-    const bool wrap = wraps(label);
-    const Fit fit = fitText(label->text(), label->font(), room, wrap, modeOf(label) == Mode::Path);
+    const Fit fit = labelFit(label);
+    const bool wrap = wraps(label) || fit.wrapped;
     updateTip(label, fit);
 
-    const QFont font = withStretch(label->font(), fit.stretch);
+    const QFont font = fit.face(label->font());
     const int height = int(std::ceil(laidOut(fit.shown, font, room.width(), wrap && !fit.elided).height()));
-    const bool asQLabel = !fit.elided && fit.stretch == stretchOf(label->font()) &&
+    const bool asQLabel = !fit.elided && !fit.wrapped && fit.points == 0 && fit.stretch == stretchOf(label->font()) &&
                           b.right == b.text.right() && height <= b.text.height();
     if (asQLabel)
         return false;
@@ -290,6 +294,61 @@ Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool 
             true};
 }
 
+QFont Fit::face(QFont font) const
+{
+    font.setStretch(stretch);
+    if (points > 0)
+        font.setPointSizeF(points);
+    return font;
+}
+
+Fit fitMessage(const QString &text, const QFont &font, QSize room, bool wrap)
+{
+    const Fit asCaption = fitText(text, font, room, wrap);
+    if (!asCaption.elided)
+        return asCaption;
+    const int own = stretchOf(font);
+    const int floor = std::min(own, kFloorStretch);
+    const qreal ownPoints = font.pointSizeF();
+    // A second line only where the box holds one whole.
+    const bool mayWrap = !wrap && room.height() >= 2 * QFontMetricsF(font).height();
+
+    // The font's own size (which fitText tried on the box's own lines), then half points down
+    // to the floor; a font given in pixels keeps its size.
+    QList<qreal> sizes{ownPoints};
+    if (ownPoints > kFloorPoints) {
+        for (qreal p = std::ceil(ownPoints * 2 - 1) / 2; p > kFloorPoints; p -= 0.5)
+            sizes << p;
+        sizes << kFloorPoints;
+    }
+    const auto faceOf = [&](qreal points, int stretch) {
+        QFont f = withStretch(font, stretch);
+        if (points != ownPoints)
+            f.setPointSizeF(points);
+        return f;
+    };
+    for (const qreal points : sizes) {
+        for (const int stretch : {own, floor}) {
+            const QFont f = faceOf(points, stretch);
+            for (const bool wrapped : {false, true}) {
+                if (wrapped ? !mayWrap : points == ownPoints)
+                    continue;
+                const QSizeF size = laidOut(text, f, room.width(), wrap || wrapped, true);
+                if (std::round(size.width()) <= room.width() &&
+                    size.height() <= std::max<qreal>(room.height(), QFontMetricsF(f).height()))
+                    return {stretch, text, false, points == ownPoints ? 0 : points, wrapped};
+            }
+        }
+    }
+    // Elided at the smallest size, on as many lines as the box holds.
+    const qreal points = sizes.last();
+    const QFont f = faceOf(points, floor);
+    const qreal height = std::max<qreal>(room.height(), QFontMetricsF(f).height());
+    const int lineCount = wrap || mayWrap ? std::max(1, int(height / QFontMetricsF(f).lineSpacing())) : 1;
+    return {floor, elidedLines(text, f, room.width(), lineCount, Qt::ElideRight), true,
+            points == ownPoints ? 0 : points, !wrap && lineCount > 1};
+}
+
 void fitLabel(QLabel *label)
 {
     install(label, Mode::Text);
@@ -302,8 +361,9 @@ void fitPath(QLabel *label)
 
 Fit labelFit(const QLabel *label)
 {
-    return fitText(label->text(), label->font(), roomOf(boxesOf(label)), wraps(label),
-                   modeOf(label) == Mode::Path);
+    if (modeOf(label) == Mode::Path)
+        return fitText(label->text(), label->font(), roomOf(boxesOf(label)), false, true);
+    return fitMessage(label->text(), label->font(), roomOf(boxesOf(label)), wraps(label));
 }
 
 } // namespace ui

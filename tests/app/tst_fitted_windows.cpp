@@ -13,7 +13,7 @@
 #include <QTest>
 
 // Results and messages that would not fit their label, in the windows that show them: the label
-// keeps its text, shows it condensed or elided, and never cuts a line's bottom.
+// keeps its text, shows it condensed, smaller or elided, and never cuts a line's bottom.
 namespace {
 
 const QString kEllipsis(QChar(0x2026));
@@ -31,22 +31,22 @@ int ink(const QImage &image, const QRect &area, const QColor &background)
     return n;
 }
 
-// The label shows the text its fit gives on one line, whole: as much ink inside its frame as the
-// same text drawn with room all round.
+// The label shows the text its fit gives, whole: as much ink inside its frame as the same text
+// drawn in the same face and lines with room all round.
 void verifyDrawnWhole(QLabel *label)
 {
     const ui::Fit fit = ui::labelFit(label);
-    QVERIFY(!fit.shown.contains(u'\n'));
     const QImage shown = label->grab().toImage();
     const QColor background = label->palette().color(label->backgroundRole());
-    QFont font = label->font();
-    font.setStretch(fit.stretch);
-    QImage free(shown.width() + 40, shown.height() + 40, shown.format());
+    const QFont font = fit.face(label->font());
+    const bool wrap = (label->wordWrap() || fit.wrapped) && !fit.elided;
+    QImage free(shown.width() + 40, shown.height() + 200, shown.format());
     free.fill(background);
     QPainter p(&free);
     p.setFont(font);
     p.setPen(label->palette().color(label->foregroundRole()));
-    p.drawText(QRect(20, 20, shown.width() + 20, shown.height()), Qt::AlignLeft | Qt::AlignTop, fit.shown);
+    p.drawText(QRect(20, 20, label->contentsRect().width(), shown.height() + 160),
+               Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0), fit.shown);
     p.end();
     QCOMPARE(ink(shown, label->contentsRect(), background), ink(free, free.rect(), background));
 }
@@ -76,7 +76,8 @@ class TestFittedWindows : public QObject
 private Q_SLOTS:
     void initTestCase() { app::applyLook(*qApp); }
 
-    // 55.55 kr a pack, 23 a day for 3653 days: too long a cost for "pengar" even condensed.
+    // 55.55 kr a pack, 23 a day for 3653 days: too long a cost for "pengar" even condensed at
+    // 8 points (57 pixels for a box of 44), so it is elided there.
     void ciggCost()
     {
         TestApp t;
@@ -87,7 +88,7 @@ private Q_SLOTS:
         click(cigg, "go");
         auto *pengar = control<QLabel>(cigg, "pengar");
         verifyElided(pengar, QStringLiteral("233362.7725"));
-        QVERIFY(ui::labelFit(pengar).shown.startsWith(QStringLiteral("233362")));
+        QVERIFY(ui::labelFit(pengar).shown.startsWith(QStringLiteral("23336")));
         QCOMPARE(pengar->font().stretch(), int(QFont::AnyStretch));
 
         // A cost that fits is shown as it is, and the tooltip goes.
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(pengar->toolTip(), QString());
     }
 
-    // "no cards" in the big card label, where only "no" showed.
+    // "no cards" in the big card label, where only "no" or "n…" showed: whole, in a smaller size.
     void noCards()
     {
         TestApp t;
@@ -112,7 +113,14 @@ private Q_SLOTS:
         control<QLineEdit>(spela, "Text1")->setText(QStringLiteral("0"));
         click(spela, "dra");
         auto *card = control<QLabel>(spela, "labkort");
-        verifyElided(card, QStringLiteral("no cards"));
+        QCOMPARE(card->text(), QStringLiteral("no cards"));
+        const ui::Fit fit = ui::labelFit(card);
+        QVERIFY(!fit.elided);
+        QCOMPARE(fit.shown, QStringLiteral("no cards"));
+        QVERIFY2(fit.points >= ui::kFloorPoints && fit.points < 18, qPrintable(QString::number(fit.points)));
+        verifyDrawnWhole(card);
+        QCOMPARE(card->toolTip(), QString());
+        QCOMPARE(accessibleName(card), QStringLiteral("no cards"));
         QCOMPARE(card->font().pointSizeF(), 18.0);
 
         click(spela, "blanda");
@@ -135,9 +143,7 @@ private Q_SLOTS:
         verifyElided(first, QStringLiteral("Bengt-Göran Karlsson"));
         const QRect points = control<QLabel>(spela, "Label1(1)")->geometry();
         const int drawnRight = first->x() + int(QFontMetricsF([&] {
-                                                    QFont f = first->font();
-                                                    f.setStretch(ui::labelFit(first).stretch);
-                                                    return f;
+                                                    return ui::labelFit(first).face(first->font());
                                                 }())
                                                     .horizontalAdvance(ui::labelFit(first).shown));
         QVERIFY2(drawnRight < points.left(), qPrintable(QString::number(drawnRight)));

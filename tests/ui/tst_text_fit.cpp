@@ -163,6 +163,84 @@ private Q_SLOTS:
         }
     }
 
+    // A result or message goes further before it is elided: onto a second line where the box is
+    // two lines high, then smaller, down to 8 points. What it takes is the first step that fits,
+    // so one half point larger (at the floor's face) would not.
+    void message_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("elided");
+
+        const QFont sans = font("MS Sans Serif", 8.25);
+        const QFont big = font("MS Sans Serif", 18);
+        const QString cost = QStringLiteral("233362.7725");
+        const QString empty = QStringLiteral("du borde skriva något");
+        const int line = lineHeight(sans);
+        const int condensed = qRound(advance(empty, sans, QFont::Condensed));
+        const int firstWords = int(std::ceil(advance(QStringLiteral("du borde skriva"), sans, 100)));
+
+        QTest::addRow("fits: as a caption would")
+            << cost << sans << QSize(200, line) << false << false << false << false;
+        QTest::addRow("condensed before a second line")
+            << empty << sans << QSize(condensed, 2 * line) << false << false << false << false;
+        QTest::addRow("two lines high: onto the second")
+            << empty << sans << QSize(firstWords, 2 * line) << false << true << false << false;
+        QTest::addRow("a line and a half: no second line, elided at 8 points")
+            << empty << sans << QSize(firstWords, line + line / 2) << false << false << true << true;
+        QTest::addRow("a small font: elided at 8 points")
+            << cost << sans << QSize(40, line) << false << false << true << true;
+        QTest::addRow("no cards in the card label: smaller, whole")
+            << QStringLiteral("no cards") << big << QSize(41, 33) << true << false << true << false;
+        QTest::addRow("a big font on two lines where they fit")
+            << QStringLiteral("no cards") << big << QSize(60, 80) << false << true << false << false;
+        QTest::addRow("below 8 points: elided at 8")
+            << cost << big << QSize(30, 33) << false << false << true << true;
+        QTest::addRow("a word too long for any line: smaller on one")
+            << cost << big << QSize(60, 80) << false << false << true << false;
+    }
+    void message()
+    {
+        QFETCH(QString, text);
+        QFETCH(QFont, font);
+        QFETCH(QSize, room);
+        QFETCH(bool, wrap);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, smaller);
+        QFETCH(bool, elided);
+
+        const ui::Fit fit = ui::fitMessage(text, font, room, wrap);
+        QCOMPARE(fit.wrapped, wrapped);
+        QCOMPARE(fit.points > 0, smaller);
+        QCOMPARE(fit.elided, elided);
+        const QFont face = fit.face(font);
+        if (smaller) {
+            QVERIFY(fit.points >= ui::kFloorPoints && fit.points < font.pointSizeF());
+            QCOMPARE(face.pointSizeF(), fit.points);
+        }
+        if (elided) {
+            QVERIFY2(fit.shown.contains(kEllipsis), qPrintable(fit.shown));
+            QCOMPARE(fit.points, smaller ? ui::kFloorPoints : 0.0);
+            return;
+        }
+        QCOMPARE(fit.shown, text);
+        // In that face the text fits the box as laid out, whole; half a point larger it did not.
+        const bool lines = wrap || wrapped;
+        const ui::Fit inFace = ui::fitText(text, face, room, lines);
+        QVERIFY(!inFace.elided);
+        QCOMPARE(inFace.stretch, fit.stretch);
+        if (smaller && fit.points + 0.5 < font.pointSizeF()) {
+            QFont larger = face;
+            larger.setPointSizeF(fit.points + 0.5);
+            larger.setStretch(QFont::Condensed);
+            QVERIFY(ui::fitText(text, larger, room, lines).elided);
+        }
+    }
+
     // Fixed captions: the condensed face where the caption would be cut off, and captions side by
     // side alike.
     void captions_data()
