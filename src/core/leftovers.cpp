@@ -51,11 +51,14 @@ int removeStaleTemporaries(const DataDirectory &data)
     const QFileInfo folder(data.root().chopped(1));
     const QString parent = folder.absolutePath();
     int staging = 0;
-    const auto entries = QDir(parent).entryInfoList({folder.fileName() + u'*'},
-                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &e : entries) {
-        if (!e.isSymLink() && temporaryOf(e.fileName()) == folder.fileName() &&
-            QDir(e.absoluteFilePath()).removeRecursively())
+    // Names compared as text: a wildcard filter would build a regular expression at every start,
+    // and compiling it loads PCRE2's compiler (some 400 KB resident) for this one comparison.
+    const QStringList names = QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &name : names) {
+        if (temporaryOf(name) != folder.fileName())
+            continue;
+        const QFileInfo e(parent + u'/' + name);
+        if (!e.isSymLink() && QDir(e.absoluteFilePath()).removeRecursively())
             ++staging;
     }
     if (staging)
