@@ -20,7 +20,7 @@
 
 namespace ui {
 namespace {
-constexpr int kPixmapCacheKiB = 128;
+constexpr int kPixmapCacheKiB = 0;
 
 QPalette::ColorRole backgroundRole(const QWidget *w)
 {
@@ -149,7 +149,8 @@ void applyStyle(QApplication &application)
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The style keeps a drawn copy of each button face, one per size, colour and state, in the
     // pixmap cache (10 MB by default): for windows painted mostly once that is memory held for
-    // nothing. A small cache still serves the faces being repainted.
+    // nothing. Without the cache a face is drawn again when its button repaints; even a cache of
+    // 128 KB, full after the windows' first paint, held about 250 KB of resident memory.
     QPixmapCache::setCacheLimit(kPixmapCacheKiB);
     // Set on the application before the event loop, the whole palette and the font stand in for
     // the desktop's: Qt then neither gives widget classes the theme's palettes and fonts nor
