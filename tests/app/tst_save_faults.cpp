@@ -5,11 +5,11 @@
 // a later save without the fault succeeds.
 
 #include "fault_process.h"
+#include "folder_tree.h"
 #include "shell/password_scrambler.h"
 #include "shell/password_store.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -21,52 +21,20 @@
 
 namespace {
 
-using Tree = QMap<QString, QByteArray>;
+using folders::Tree;
+using folders::copyTree;
+using folders::describe;
 
-// Every file and folder under root, relative, with each file's bytes. A password file holding
-// the hash of the helper's new password stands as one marker, as each hash has its own salt.
+// Every file and folder under root with each file's bytes. A password file holding the hash of
+// the helper's new password stands as one marker, as each hash has its own salt.
 Tree tree(const QString &root)
 {
-    Tree entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QDir(root).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            entries.insert(name + u'/', QByteArray());
-            continue;
-        }
-        QFile f(path);
-        QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    return folders::tree(root, [](const QString &name, const QString &path, QByteArray &bytes) {
         if (name.endsWith(QStringLiteral("paf.kovra")) &&
             shell::checkPassword(path, *shell::scramble(QStringLiteral("nytt"))) == shell::PasswordCheck::Match)
             bytes = "<the new password>";
-        entries.insert(name, bytes);
-    }
-    return entries;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(path);
-        const bool ok = it.fileInfo().isDir() ? QDir().mkpath(target) && QFile::setPermissions(target, it.fileInfo().permissions())
-                                              : QFile::copy(path, target);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-QString describe(const Tree &t)
-{
-    QStringList lines;
-    for (auto it = t.begin(); it != t.end(); ++it)
-        lines << it.key() + QStringLiteral(": ") + QString::fromLatin1(it.value().toPercentEncoding(" "));
-    return lines.join(u'\n');
+        return true;
+    });
 }
 
 struct WritePath

@@ -5,10 +5,10 @@
 #include "app/app.h"
 #include "core/file_io.h"
 #include "fault_process.h"
+#include "folder_tree.h"
 #include "test_app.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -16,20 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// Everything under the folder, relative, folders ending in "/".
-QStringList entries(const QString &root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        found << QDir(root).relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
-    }
-    found.sort();
-    return found;
-}
 
 // Names of what a killed save leaves: a file's or the data folder's name, the program's mark
 // and six random characters.
@@ -113,7 +99,7 @@ void TestStaleTemporaries::killedSaveThenStart()
     const faults::Run killed = faults::run(faults::saveHelper(), {t.data.root(), writePath}, root + u'/',
                                            faults::Fault{op, n, QStringLiteral("kill")});
     QVERIFY2(killed.killed, qPrintable(killed.calls.join(u'\n')));
-    const QStringList left = temporaries(entries(root));
+    const QStringList left = temporaries(folders::names(root));
     QVERIFY2(!left.isEmpty(), "the kill left no temporary");
 
     const bool firstRun = writePath == u"first-run";
@@ -127,7 +113,7 @@ void TestStaleTemporaries::killedSaveThenStart()
         else if (QDir().mkpath(path.section(u'/', 0, -2)))
             QVERIFY(core::saveFile(path, "x"));
     }
-    const QStringList before = entries(root);
+    const QStringList before = folders::names(root);
 
     QVERIFY(app::launch(t.context));
     // The editor's files are the user's: what looks like a temporary there stays.
@@ -142,12 +128,12 @@ void TestStaleTemporaries::killedSaveThenStart()
     }
     if (firstRun) {
         // The start builds the folder afresh.
-        for (const QString &name : entries(root))
+        for (const QString &name : folders::names(root))
             if (name.startsWith(u"kovra/"))
                 expected << name;
         expected.sort();
     }
-    QCOMPARE(entries(root), expected);
+    QCOMPARE(folders::names(root), expected);
 }
 
 // A link with a temporary's name is no temporary of the program's: it stays, and so does the

@@ -2,10 +2,10 @@
 #include "core/file_io.h"
 #include "core/random_source.h"
 #include "core/record_file.h"
+#include "folder_tree.h"
 #include "write_fault.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -15,23 +15,7 @@ using core::DataDirectory;
 
 namespace {
 
-// Every file and folder under root, relative, with each file's bytes.
-QMap<QString, QByteArray> tree(const QString &root)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QDir(root).relativeFilePath(path);
-        QFile f(path);
-        if (it.fileInfo().isDir())
-            entries.insert(name + u'/', QByteArray());
-        else
-            entries.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
-    }
-    return entries;
-}
+using folders::tree;
 
 const QMap<QString, QByteArray> kFirstRun = {
     {"bygg1.kovra", " 0 \r\n"},

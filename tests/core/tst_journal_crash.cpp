@@ -7,9 +7,9 @@
 #include "core/journal.h"
 #include "core/leftovers.h"
 #include "fault_process.h"
+#include "folder_tree.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,46 +20,24 @@
 
 namespace {
 
-using Tree = QMap<QString, QByteArray>;
+using folders::Tree;
+using folders::copyTree;
+using folders::describe;
 
-// Every file under root, relative, with its bytes; the temporaries a killed change left beside
-// their files (NAME.kovra-tmp-XXXXXX) apart, in `left`.
+// Every file under root with its bytes; the temporaries a killed change left beside their files
+// (NAME.kovra-tmp-XXXXXX) apart, in `left`.
 Tree tree(const QString &root, QStringList *left = nullptr)
 {
     static const QRegularExpression temporary(QStringLiteral("\\.kovra-tmp-[A-Za-z0-9]{6}$"));
-    Tree entries;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QDir(root).relativeFilePath(path);
+    return folders::tree(root, [left](const QString &name, const QString &, QByteArray &) {
+        if (name.endsWith(u'/'))
+            return false;
         if (left && temporary.match(name).hasMatch()) {
             *left << name;
-            continue;
-        }
-        QFile f(path);
-        entries.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
-    }
-    return entries;
-}
-
-QString describe(const Tree &t)
-{
-    QStringList lines;
-    for (auto it = t.begin(); it != t.end(); ++it)
-        lines << it.key() + QStringLiteral(": ") + QString::fromLatin1(it.value().toPercentEncoding(" "));
-    return lines.join(u'\n');
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(path);
-        if (!(it.fileInfo().isDir() ? QDir().mkpath(target) : QFile::copy(path, target)))
             return false;
-    }
-    return true;
+        }
+        return true;
+    });
 }
 
 faults::Run runHelper(const QString &root, const QString &writePath, const std::optional<faults::Fault> &fault)
