@@ -45,9 +45,10 @@ Recovery standardRecovery(const QString &folder);
 // Keeps one window's recovery copy (FOLDER/WINDOW.kovra) while its text differs from its file:
 // written a moment after typing stops, and deleted once the text is saved or let go. The text is
 // taken out of the document as the editor's save takes it (a large one in slices, over a few
-// turns of the event loop; a change meanwhile starts over) and written off the event thread. Copies are only written and deleted one at a time, in the order asked, so a late
-// write never brings back a copy deleted since. A folder or copy that cannot be written is
-// reported once on stderr; the window then goes on without a copy.
+// turns of the event loop; a change meanwhile starts over) and written off the event thread.
+// Copies are only written and deleted one at a time, in the order asked, so a late write never
+// brings back a copy deleted since. A folder or copy that cannot be written is reported once on
+// stderr; the window then goes on without a copy.
 class RecoveryKeeper : public QObject
 {
     Q_OBJECT

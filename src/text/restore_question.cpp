@@ -1,7 +1,6 @@
 #include "restore_question.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace text {
 
@@ -20,8 +19,6 @@ bool MessageBoxRestoreQuestion::restore(QWidget *window, const RestoreOffer &off
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("kovra"), restoreQuestionText(offer),
                     QMessageBox::Yes | QMessageBox::No, window);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Nej"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -27,7 +27,8 @@ public:
 // The question's Swedish text.
 QString restoreQuestionText(const RestoreOffer &offer);
 
-// A message box titled "kovra" with "Ja" and "Nej"; Enter answers "Ja", Escape "Nej".
+// A message box titled "kovra" with "Ja" and "Nej" (the standard buttons, in the Swedish the
+// program gives Qt's dialogs); Enter answers "Ja", Escape "Nej".
 class MessageBoxRestoreQuestion : public RestoreQuestion
 {
 public:

@@ -9,14 +9,14 @@ class QWidget;
 
 namespace ui {
 
-// GotFocus and LostFocus handlers of one window's controls, from FocusIn and FocusOut.
-// showNew() runs the first control's GotFocus itself, so a window behaves the same where
-// the desktop does not activate it; the handler does not run twice for one focus,
-// nor again when the control gets the focus back from a context menu or another window.
 // Gives the focus to the window's first control in tab order that can take it; that control,
 // or nullptr when none can.
 QWidget *focusFirstControl(QWidget *window);
 
+// GotFocus and LostFocus handlers of one window's controls, from FocusIn and FocusOut.
+// showNew() runs the first control's GotFocus itself, so a window behaves the same where
+// the desktop does not activate it; the handler does not run twice for one focus,
+// nor again when the control gets the focus back from a context menu or another window.
 class FocusEvents : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "app/desktop.h"
 #include "core/file_io.h"
 #include "held_workers.h"
 #include "text/background_text.h"
@@ -603,9 +604,11 @@ void TestRecovery::question_data()
     QTest::addRow("Escape") << true << "Escape" << false;
 }
 
-// The program's question: a Swedish message box with "Ja" and "Nej".
+// The program's question: a Swedish message box with "Ja" and "Nej", in the Swedish the program
+// gives Qt's standard buttons.
 void TestRecovery::question()
 {
+    [[maybe_unused]] static const bool swedish = (app::installSwedish(*QCoreApplication::instance()), true);
     QFETCH(bool, fileChanged);
     QFETCH(QString, press);
     QFETCH(bool, restore);
@@ -623,12 +626,12 @@ void TestRecovery::question()
         title = box->windowTitle();
         text = box->text();
         for (QAbstractButton *b : box->buttons())
-            buttons << b->text();
+            buttons << b->text().remove(u'&'); // (a mnemonic)
         if (press == QLatin1String("Enter") || press == QLatin1String("Escape")) {
             QTest::keyClick(box, press == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
         } else {
             for (QAbstractButton *b : box->buttons())
-                if (b->text() == press)
+                if (b->text().remove(u'&') == press)
                     b->click();
         }
     });
