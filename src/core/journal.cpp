@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace core {
 namespace {
@@ -209,49 +210,38 @@ void removeTemporaries(const QList<Step> &steps)
     }
 }
 
-// Makes the change: the temporaries, the journal, the renames. A failure before the journal is
-// on disk removes what was written. A failure after it puts `before` back (the old contents, or
-// no file) as a change of its own; leftovers are the temporaries of a change being put back,
-// removed once the journal that replaces its journal is on disk. A put-back that fails leaves
-// the files and whichever journal is on disk, for the next start to finish.
-bool apply(const DataDirectory &data, QList<Step> steps, const QList<Step> *before, const QStringList &leftovers)
+// Writes the temporaries of the steps, syncs their folders, then writes the journal that names
+// them. The temporaries are removed again when one of them fails; a journal that fails leaves
+// them to the caller.
+enum class Written { Journal, Failed, JournalFailed };
+Written writeChange(const DataDirectory &data, QList<Step> &steps)
 {
-    const bool puttingBack = before == nullptr;
-    const QStringList folders = foldersOf(steps);
-    // Until the journal is written, the one on disk (if any) is the change being put back's.
-    const auto discard = [&] {
-        removeTemporaries(steps);
-        if (puttingBack)
-            warn(data, "could not be put back; the next start finishes the change");
-        return false;
-    };
     for (Step &s : steps) {
         if (!s.bytes)
             continue;
         const auto temporary = writeBeside(s.target, *s.bytes);
-        if (!temporary)
-            return discard();
+        if (!temporary) {
+            removeTemporaries(steps);
+            return Written::Failed;
+        }
         s.temporary = *temporary;
     }
     // The temporaries' names are on disk before a journal names them.
-    if (!syncFolders(folders))
-        return discard();
-    const auto bytes = journalBytes(data, steps);
-    if (!bytes || !saveFile(data.journalFile(), *bytes, privateFileMode)) {
-        if (puttingBack) {
-            warn(data, "could not be put back; the next start finishes the change");
-            return false;
-        }
-        warn(data, "cannot be written; the change is not made");
-        // Nothing has taken its name: a journal that did land names only temporaries now gone.
+    if (!syncFolders(foldersOf(steps))) {
         removeTemporaries(steps);
-        if (isThere(data.journalFile()))
-            removeJournal(data);
-        return false;
+        return Written::Failed;
     }
-    for (const QString &l : leftovers)
-        QFile::remove(l);
+    const auto bytes = journalBytes(data, steps);
+    if (!bytes || !saveFile(data.journalFile(), *bytes, privateFileMode))
+        return Written::JournalFailed;
+    return Written::Journal;
+}
 
+// Puts each temporary in its file's place (a step without bytes removes its file), in order,
+// up to the first that fails; then syncs the folders. How many steps were made, and whether
+// all of them are on disk.
+std::pair<qsizetype, bool> renameAll(const QList<Step> &steps)
+{
     qsizetype done = 0;
     for (; done < steps.size(); ++done) {
         const Step &s = steps[done];
@@ -260,16 +250,52 @@ bool apply(const DataDirectory &data, QList<Step> steps, const QList<Step> *befo
         if (!ok)
             break;
     }
-    const bool whole = done == steps.size() && syncFolders(folders);
+    return {done, done == steps.size() && syncFolders(foldersOf(steps))};
+}
+
+// Puts back the files of a change that failed half-way (the old contents, or no file), as a
+// change of its own; leftovers are the failed change's temporaries, removed once the journal
+// that replaces its journal is on disk. When this fails too, the files and whichever journal is
+// on disk stay for the next start to finish.
+bool putBack(const DataDirectory &data, QList<Step> steps, const QStringList &leftovers)
+{
+    const auto failed = [&data] {
+        warn(data, "could not be put back; the next start finishes the change");
+        return false;
+    };
+    if (writeChange(data, steps) != Written::Journal)
+        return failed();
+    for (const QString &l : leftovers)
+        QFile::remove(l);
+    if (!renameAll(steps).second)
+        return failed();
+    removeJournal(data);
+    return true;
+}
+
+// Makes the change: the temporaries, the journal, the renames. A failure before the journal is
+// on disk removes what was written; one after it puts `before` back.
+bool applyChange(const DataDirectory &data, QList<Step> steps, const QList<Step> &before)
+{
+    switch (writeChange(data, steps)) {
+    case Written::Journal:
+        break;
+    case Written::JournalFailed:
+        warn(data, "cannot be written; the change is not made");
+        // Nothing has taken its name: a journal that did land names only temporaries now gone.
+        removeTemporaries(steps);
+        if (isThere(data.journalFile()))
+            removeJournal(data);
+        return false;
+    case Written::Failed:
+        return false;
+    }
+    const auto [done, whole] = renameAll(steps);
     if (whole) {
         removeJournal(data);
         return true;
     }
-    if (puttingBack) {
-        warn(data, "could not be put back; the next start finishes the change");
-        return false;
-    }
-    QList<Step> back = before->first(done);
+    const QList<Step> back = before.first(done);
     if (back.isEmpty()) {
         removeTemporaries(steps);
         removeJournal(data);
@@ -280,7 +306,7 @@ bool apply(const DataDirectory &data, QList<Step> steps, const QList<Step> *befo
         if (!steps[i].temporary.isEmpty())
             rest << steps[i].temporary;
     }
-    apply(data, back, nullptr, rest);
+    putBack(data, back, rest);
     return false;
 }
 
@@ -439,7 +465,7 @@ bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByt
         steps.append({path, bytes});
         before.append({path, std::move(old)});
     }
-    return apply(data, steps, &before, {});
+    return applyChange(data, steps, before);
 }
 
 Replay replayJournal(const DataDirectory &data, ReplayNotice notice)
