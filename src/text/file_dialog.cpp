@@ -1,5 +1,7 @@
 #include "file_dialog.h"
 
+#include "ui/dialog_focus.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ std::optional<QString> DesktopFileDialog::saveFileName()
 std::optional<QString> DesktopFileDialog::run(bool save)
 {
     const bool gone = !m_fallback.isEmpty() && !QFileInfo(m_folder).isDir();
-    QFileDialog dialog(m_parent, QStringLiteral("kovra"), gone ? m_fallback : m_folder);
+    ui::ReturningDialog<QFileDialog> dialog(m_parent, QStringLiteral("kovra"), gone ? m_fallback : m_folder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));

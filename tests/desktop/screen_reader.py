@@ -362,8 +362,28 @@ def calculators(binary):
     case.finish()
 
 
+def editor(binary):
+    """skriva: after a file dialog, closed by Escape or by a choice, the focus comes straight back
+    to the text, without passing through another window."""
+    case = Case(binary, {})
+    log_in(case)
+    case.open_from_menu(("kovra >< harvlund", "skriv"))
+    case.kovra.window("skriva")
+    case.entered("texten")
+    for key, close in (("ctrl+o", "Escape"), ("ctrl+shift+s", "Escape"), ("ctrl+shift+s", "Return")):
+        case.keys(key)
+        case.entered("Filnamn:")
+        before = len(case.listener.focus_path())
+        case.keys(close)
+        case.entered("texten")
+        case.settle()
+        after = [name for name, role in case.listener.focus_path()[before:]]
+        case.check("the focus after the dialog (%s, %s): %r" % (key, close, after), after == ["texten"])
+    case.finish()
+
+
 CASES = {"shell": shell, "vocab": vocab, "builder": builder, "organiser": organiser, "cards": cards,
-         "calculators": calculators}
+         "calculators": calculators, "editor": editor}
 
 if __name__ == "__main__":
     binary, name = sys.argv[1], sys.argv[2]
