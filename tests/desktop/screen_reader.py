@@ -359,6 +359,11 @@ def calculators(binary):
     case.message("fel", "Return")
     case.message("fel", "Return")
     case.focus_is("paketpris")
+    # The result is labelled by its caption.
+    result = control(case.kovra.window("ciggaretter"), "fel", Atspi.Role.LABEL)
+    labels = [r.get_target(0).get_name() for r in result.get_relation_set()
+              if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    case.check("the result labelled by its caption: %r" % labels, labels == [" Pengar"])
     case.finish()
 
 
