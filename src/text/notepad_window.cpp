@@ -116,7 +116,7 @@ void NotepadWindow::offerRecovery()
     const auto copy = m_recovery->leftOver();
     if (!copy)
         return;
-    if (!m_recovery->ask(this, {copy->time, false})) {
+    if (!m_recovery->ask(this, {copy->time, false, windowTitle()})) {
         m_recovery->discard();
         return;
     }

@@ -1,5 +1,7 @@
 #include "restore_question.h"
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace text {
@@ -9,7 +11,13 @@ QString restoreQuestionText(const RestoreOffer &offer)
     const QString when = offer.time.isValid()
                              ? QStringLiteral(" från ") + offer.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                              : QString();
-    QString text = QStringLiteral("Osparad text%1 finns. Vill du återställa den?").arg(when);
+    // Whose text: the window, and the editor's file by its name (the whole path is the tooltip).
+    QString whose;
+    if (!offer.window.isEmpty())
+        whose = QStringLiteral(" i ") + offer.window;
+    if (!offer.path.isEmpty())
+        whose += QStringLiteral(" (%1)").arg(QFileInfo(offer.path).fileName());
+    QString text = QStringLiteral("Osparad text%1%2 finns. Vill du återställa den?").arg(whose, when);
     if (offer.fileChanged)
         text += QStringLiteral("\n\nFilen har ändrats på disken sedan dess.");
     return text;
@@ -21,6 +29,10 @@ bool MessageBoxRestoreQuestion::restore(QWidget *window, const RestoreOffer &off
                     QMessageBox::Yes | QMessageBox::No, window);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    if (!offer.path.isEmpty()) {
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            label->setToolTip(offer.path);
+    }
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -12,6 +12,8 @@ struct RestoreOffer
 {
     QDateTime time;           // when the copy was taken; invalid when unknown
     bool fileChanged = false; // the editor's file changed on disk since it was loaded
+    QString window;           // the title of the window whose text it is
+    QString path;             // the editor's file; empty for the notes or a text with no file
 };
 
 // Asks whether to take back the text a recovery copy holds. Injected like the file dialog, so
@@ -28,7 +30,8 @@ public:
 QString restoreQuestionText(const RestoreOffer &offer);
 
 // A message box titled "kovra" with "Ja" and "Nej" (the standard buttons, in the Swedish the
-// program gives Qt's dialogs); Enter answers "Ja", Escape "Nej".
+// program gives Qt's dialogs); Enter answers "Ja", Escape "Nej". Pointing at the question shows
+// the file's whole path.
 class MessageBoxRestoreQuestion : public RestoreQuestion
 {
 public:

@@ -20,6 +20,7 @@
 namespace text {
 namespace {
 const QString kNewText = QStringLiteral("  ny text");
+const QString kTitle = QStringLiteral("skriva");
 
 // A load longer than this shows its progress.
 constexpr int kProgressAfterMs = 500;
@@ -34,7 +35,7 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot,
                            EditorWorkers workers) :
     m_dialog(std::move(dialog)), m_dataRoot(std::move(dataRoot)), m_workers(std::move(workers))
 {
-    ui::setupWindow(this, {"skriva", QStringLiteral("skriva"), 5520, 5520, std::nullopt, 0xFFFFFF,
+    ui::setupWindow(this, {"skriva", kTitle, 5520, 5520, std::nullopt, 0xFFFFFF,
                            ui::Border::FixedTool, false});
 
     m_text = ui::textBox(this, "text", QString(), {0, 0, 5535, 5295});
@@ -42,9 +43,9 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot,
     ui::setFont(m_text, u"Tahoma", 9);
     keepLineBreaksPlain(m_text);
 
-    auto *ny = whiteButton(this, "Command1", QStringLiteral("ny"), {0, 5280, 375, 255});
-    auto *oppna = whiteButton(this, "oppna", QStringLiteral("öppna"), {360, 5280, 735, 255});
-    auto *sparaSom = whiteButton(this, "spara", QStringLiteral("spara som"), {1080, 5280, 1215, 255});
+    auto *ny = m_new = whiteButton(this, "Command1", QStringLiteral("ny"), {0, 5280, 375, 255});
+    auto *oppna = m_open = whiteButton(this, "oppna", QStringLiteral("öppna"), {360, 5280, 735, 255});
+    auto *sparaSom = m_saveAs = whiteButton(this, "spara", QStringLiteral("spara som"), {1080, 5280, 1215, 255});
     m_save = whiteButton(this, "save", QStringLiteral("spara"), {2280, 5280, 735, 255});
 
     m_label = ui::label(this, "Label1", kNewText, {3000, 5280, 2055, 255});
@@ -153,12 +154,12 @@ void SkrivaWindow::offerRecovery()
         fileFormat = file.content.format;
     }
     const bool changed = !copy->path.isEmpty() && copy->loaded && stampOf(copy->path) != copy->loaded;
-    if (!m_recovery->ask(this, {copy->time, changed})) {
+    if (!m_recovery->ask(this, {copy->time, changed, kTitle, copy->path})) {
         m_recovery->discard();
         return;
     }
     // In as an unsaved change of the file the copy names; the copy on disk already holds it.
-    m_currentPath = copy->path;
+    setCurrentPath(copy->path);
     m_format = copy->format.value_or(fileFormat.value_or(TextFormat()));
     m_loaded = copy->loaded;
     putText(copy->text);
@@ -192,7 +193,7 @@ void SkrivaWindow::newText()
     if (m_saveJob)
         return;
     cancelLoad();
-    m_currentPath.clear();
+    setCurrentPath({});
     m_format = TextFormat();
     m_loaded.reset();
     putText(QString());
@@ -231,7 +232,7 @@ void SkrivaWindow::saveFileAs()
     if (!path)
         return;
     if (path->isEmpty()) {
-        m_currentPath.clear();
+        setCurrentPath({});
         ui::showMessage(m_label, core::messages::failed);
         return;
     }
@@ -252,9 +253,28 @@ void SkrivaWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void SkrivaWindow::setCurrentPath(const QString &path)
+{
+    m_currentPath = path;
+    // The task bar and the window switcher show which file is open.
+    setWindowTitle(path.isEmpty() ? kTitle : QFileInfo(path).fileName() + QStringLiteral(" \u2013 ") + kTitle);
+}
+
 void SkrivaWindow::setBusy(bool busy)
 {
     m_text->setReadOnly(busy);
+    // Keys typed meanwhile do nothing: the pointer says so over the box, and the buttons that
+    // do nothing now are drawn inactive ("ny" and "öppna" stop a load, so they stay).
+    m_text->viewport()->setCursor(busy ? Qt::BusyCursor : Qt::IBeamCursor);
+    const bool saving = busy && m_saveJob;
+    // A button that is about to be inactive gives the keyboard back to the box, not to the next
+    // button ("bye" among them).
+    if (busy && (m_save->hasFocus() || m_saveAs->hasFocus() || (saving && (m_new->hasFocus() || m_open->hasFocus()))))
+        m_text->setFocus(Qt::OtherFocusReason);
+    for (QPushButton *b : {m_save, m_saveAs})
+        b->setEnabled(!busy);
+    for (QPushButton *b : {m_new, m_open})
+        b->setEnabled(!saving);
     if (!busy)
         Q_EMIT loadOrSaveEnded();
 }
@@ -282,7 +302,7 @@ void SkrivaWindow::loadDecided()
         // A file that is no text is refused whole: the text and its file stay as they were.
         // Otherwise there is no current file, so "spara" cannot write over one that was not read.
         if (status != LoadResult::Status::NotText) {
-            m_currentPath.clear();
+            setCurrentPath({});
             m_loaded.reset();
         }
         ui::showMessage(m_label, core::messages::failed);
@@ -314,7 +334,7 @@ void SkrivaWindow::finishLoad()
     m_progress->hide();
     m_text->document()->setModified(false);
     m_recovery->discard();
-    m_currentPath = m_loadPath;
+    setCurrentPath(m_loadPath);
     m_loaded = stampOf(m_loadPath);
     m_label->setText(m_currentPath);
     m_save->show();
@@ -333,7 +353,7 @@ void SkrivaWindow::cancelLoad()
     if (inBox) {
         // The old text is gone and the new one is half in: neither is there to keep.
         setBoxText(m_text, QString());
-        m_currentPath.clear();
+        setCurrentPath({});
         m_format = TextFormat();
     }
     setBusy(false);
@@ -362,7 +382,7 @@ void SkrivaWindow::saveEnded()
     m_taker->deleteLater();
     m_taker = nullptr;
     if (written) {
-        m_currentPath = m_savePath;
+        setCurrentPath(m_savePath);
         m_format = *written;
         m_loaded = stampOf(m_savePath);
         // The box was read-only while it saved: what it holds is the file.

@@ -32,7 +32,9 @@ struct EditorWorkers
 //
 // Files are read and written on worker threads, so the window keeps answering with a big file:
 // a load shows its first screen at once and the rest as it comes, a save takes the text out in
-// slices. While either runs the box is read-only and "spara" and "spara som" do nothing. "ny",
+// slices. While either runs the box is read-only (a busy pointer over it) and "spara" and "spara
+// som" do nothing, drawn inactive, as "ny" and "öppna" are during a save. The title names the
+// open file. "ny",
 // "öppna" and closing cancel a load; closing during a save, and the program's end, wait for it.
 //
 // While the text is unsaved a recovery copy is kept, offered back at the next opening after a
@@ -72,6 +74,7 @@ private:
     void saveFileAs();
     void writeTo(const QString &path);
 
+    void setCurrentPath(const QString &path);
     void setBusy(bool busy);
     void startLoad(const QString &path);
     void loadDecided();
@@ -88,6 +91,9 @@ private:
     bool m_putting = false;            // the text is being put in, not typed
     QPlainTextEdit *m_text;
     QPushButton *m_save;
+    QPushButton *m_saveAs;
+    QPushButton *m_new;
+    QPushButton *m_open;
     QLabel *m_label;
     QProgressBar *m_progress;
     RecoveryKeeper *m_recovery;

@@ -188,13 +188,18 @@ void TestRecovery::killedWindowComesBack()
     QCOMPARE(w.seams.question->offers.size(), 1);
     QVERIFY(w.seams.question->offers[0].time.isValid());
     QVERIFY(!w.seams.question->offers[0].fileChanged);
+    // Whose text it is: the window, and the editor's file.
+    QCOMPARE(w.seams.question->offers[0].window, form);
+    QCOMPARE(w.seams.question->offers[0].path, notes ? QString() : app.path(kLetter));
     QCOMPARE(app.read(file), QByteArray("abc\r\n"));
     if (answer) {
         QCOMPARE(w.raw(), QStringLiteral("abc\nhej å"));
         QVERIFY(w.box->document()->isModified());
         QVERIFY(w.save->isVisible());
-        if (!notes)
+        if (!notes) {
             QCOMPARE(w.label->text(), app.path(kLetter));
+            QCOMPARE(w.label->window()->windowTitle(), QStringLiteral("brev.txt \u2013 skriva"));
+        }
         QVERIFY(QFile::exists(copyPath(app, form))); // until saved or let go
     } else {
         QCOMPARE(w.raw(), notes ? QStringLiteral("abc") : QString());
@@ -598,10 +603,15 @@ void TestRecovery::question_data()
     QTest::addColumn<bool>("fileChanged");
     QTest::addColumn<QString>("press");
     QTest::addColumn<bool>("restore");
-    QTest::addRow("Ja") << false << "Ja" << true;
-    QTest::addRow("Nej") << false << "Nej" << false;
-    QTest::addRow("Enter") << true << "Enter" << true;
-    QTest::addRow("Escape") << true << "Escape" << false;
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("whose"); // as the question says it
+    const QString letter = QStringLiteral("/home/anna/text/brev till mormor.txt");
+    QTest::addRow("Ja") << false << "Ja" << true << "notepad" << QString() << " i notepad";
+    QTest::addRow("Nej") << false << "Nej" << false << "skriva" << letter << " i skriva (brev till mormor.txt)";
+    QTest::addRow("Enter") << true << "Enter" << true << "skriva" << letter << " i skriva (brev till mormor.txt)";
+    QTest::addRow("Escape") << true << "Escape" << false << "skriva" << QString() << " i skriva";
+    QTest::addRow("no window named") << false << "Ja" << true << QString() << QString() << "";
 }
 
 // The program's question: a Swedish message box with "Ja" and "Nej", in the Swedish the program
@@ -612,8 +622,11 @@ void TestRecovery::question()
     QFETCH(bool, fileChanged);
     QFETCH(QString, press);
     QFETCH(bool, restore);
+    QFETCH(QString, window);
+    QFETCH(QString, path);
+    QFETCH(QString, whose);
     const QDateTime time(QDate(2026, 12, 24), QTime(7, 5));
-    QString title, text;
+    QString title, text, tip;
     QStringList buttons;
     auto *timer = new QTimer;
     timer->setInterval(1);
@@ -625,6 +638,9 @@ void TestRecovery::question()
         timer->deleteLater();
         title = box->windowTitle();
         text = box->text();
+        for (QLabel *l : box->findChildren<QLabel *>())
+            if (l->text() == text)
+                tip = l->toolTip();
         for (QAbstractButton *b : box->buttons())
             buttons << b->text().remove(u'&'); // (a mnemonic)
         if (press == QLatin1String("Enter") || press == QLatin1String("Escape")) {
@@ -636,13 +652,16 @@ void TestRecovery::question()
         }
     });
     timer->start();
-    QWidget window;
+    QWidget parent;
     text::MessageBoxRestoreQuestion question;
-    QCOMPARE(question.restore(&window, {time, fileChanged}), restore);
+    QCOMPARE(question.restore(&parent, {time, fileChanged, window, path}), restore);
     QCOMPARE(title, QStringLiteral("kovra"));
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"Ja", "Nej"}));
-    QString expected = QStringLiteral("Osparad text från 2026-12-24 07:05 finns. Vill du återställa den?");
+    // The file's whole path where its name is said, as the editor's name label has it.
+    QCOMPARE(tip, path);
+    QString expected =
+        QStringLiteral("Osparad text%1 från 2026-12-24 07:05 finns. Vill du återställa den?").arg(whose);
     if (fileChanged)
         expected += QStringLiteral("\n\nFilen har ändrats på disken sedan dess.");
     QCOMPARE(text, expected);

@@ -10,6 +10,7 @@
 #include "text/skriva_window.h"
 #include "write_fault.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void nulByteIsNotOpened();
     void failedWrite();
     void byeDoesNotSave();
+    void titleNamesTheFile();
     void heldLoad();
     void leavingDuringLoad_data();
     void leavingDuringLoad();
@@ -441,6 +443,28 @@ void TestSkrivaWindow::byeDoesNotSave()
 
 // While a big file loads the window answers: the event loop runs, the first pieces show, the
 // box is read-only and saving does nothing; then the whole text is in and saves byte for byte.
+// The title names the open file, so the task bar and the window switcher show it.
+void TestSkrivaWindow::titleNamesTheFile()
+{
+    TestApp app;
+    Editor e(app);
+    const auto title = [&] { return e.window->windowTitle(); };
+    QCOMPARE(title(), QStringLiteral("skriva"));
+    e.write(QStringLiteral("stor.txt"), "abc\r\n");
+    QVERIFY(e.open(QStringLiteral("stor.txt")));
+    QCOMPARE(title(), QStringLiteral("stor.txt \u2013 skriva"));
+    e.dialog->saveAnswers << e.path(QStringLiteral("kopia.txt"));
+    QVERIFY(e.press(e.sparaSom));
+    QCOMPARE(title(), QStringLiteral("kopia.txt \u2013 skriva"));
+    // A file that cannot be read leaves no file open.
+    QVERIFY(e.open(QStringLiteral("saknas.txt")));
+    QCOMPARE(e.label->text(), QStringLiteral("fel"));
+    QCOMPARE(title(), QStringLiteral("skriva"));
+    QVERIFY(e.open(QStringLiteral("stor.txt")));
+    e.ny->click();
+    QCOMPARE(title(), QStringLiteral("skriva"));
+}
+
 void TestSkrivaWindow::heldLoad()
 {
     TestApp app;
@@ -465,6 +489,12 @@ void TestSkrivaWindow::heldLoad()
         QCOMPARE(e.workers->held(), 1);
         QVERIFY(e.window->isLoadingOrSaving());
         QVERIFY(e.text->isReadOnly());
+        // The window shows it: a busy pointer over the box, and the buttons that do nothing now
+        // inactive; "ny" and "öppna" stop the load, so they stay.
+        QCOMPARE(e.text->viewport()->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(!e.spara->isEnabled());
+        QVERIFY(!e.sparaSom->isEnabled());
+        QVERIFY(e.ny->isEnabled() && e.oppna->isEnabled() && e.bye->isEnabled());
         QTest::keyClicks(e.text, QStringLiteral("x"));
         QVERIFY(!e.text->document()->toRawText().contains(u'x'));
         e.spara->click();
@@ -478,6 +508,8 @@ void TestSkrivaWindow::heldLoad()
     }
     QVERIFY(e.idle());
     QVERIFY(!e.text->isReadOnly());
+    QCOMPARE(e.text->viewport()->cursor().shape(), Qt::IBeamCursor);
+    QVERIFY(e.spara->isEnabled() && e.sparaSom->isEnabled());
     QVERIFY(control<QProgressBar>(e.window, "progress")->isHidden());
     QCOMPARE(e.label->text(), e.path(QStringLiteral("big.txt")));
     QCOMPARE(e.text->document()->toRawText() + QChar(0x2029),
@@ -604,9 +636,17 @@ void TestSkrivaWindow::heldSave()
     QTest::keyClicks(e.text, QStringLiteral("x"));
     {
         Hold hold(*e.workers, true, 1);
+        e.spara->setFocus();
         e.spara->click();
         QTRY_COMPARE(e.workers->held(), 1);
         QVERIFY(e.text->isReadOnly());
+        QCOMPARE(e.text->viewport()->cursor().shape(), Qt::BusyCursor);
+        for (QPushButton *b : {e.spara, e.sparaSom, e.ny, e.oppna})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        // Closing waits for the file, so "bye" is there; the keyboard went back to the box, not
+        // on to a button.
+        QVERIFY(e.bye->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), e.text);
         e.sparaSom->click();
         e.ny->click();
         e.dialog->openAnswers << e.path(QStringLiteral("big.txt"));
