@@ -32,6 +32,20 @@ desktop_packages=(xvfb x11-utils openbox dbus-daemon imagemagick qt6-gtk-platfor
                   qt6ct fonts-liberation2 at-spi2-core orca python3-pyatspi gir1.2-atspi-2.0 python3-gi
                   xdotool)
 
+# Packages for the .deb and its checks (tools/package, and tools/test, which checks the package):
+# dpkg-shlibdeps (dpkg-dev) and file for CPack's Depends, lintian, groff-base to check the manual
+# page (man-db comes with lintian); debootstrap for tools/package --check only.
+package_packages=(dpkg-dev file lintian groff-base)
+
+# The package's Release build, with Debian's hardening flags as a Debian package is built.
+build_package() {
+  local flags
+  flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)
+  (eval "$flags" && export CXXFLAGS="$CPPFLAGS $CXXFLAGS" &&
+     configure build-package -DCMAKE_BUILD_TYPE=Release)
+  cmake --build build-package
+}
+
 # configure DIR [cmake options...]: once, while DIR holds no build yet. The options of the first
 # configure stay, so every command that shares a folder configures it alike.
 configure() {
