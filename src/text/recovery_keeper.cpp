@@ -276,7 +276,19 @@ void RecoveryKeeper::writeNow()
 
 void RecoveryKeeper::keepAll()
 {
-    for (RecoveryKeeper *keeper : liveKeepers()) {
+    // A window may go while its save ends.
+    std::vector<QPointer<RecoveryKeeper>> keepers(liveKeepers().begin(), liveKeepers().end());
+    // Kept first: a window that closes once its save has ended keeps its copy.
+    for (RecoveryKeeper *keeper : keepers)
+        keeper->m_kept = true;
+    // A copy is taken only when no save runs; a save that succeeds leaves no copy to write.
+    for (const auto &keeper : keepers) {
+        if (keeper && keeper->m_finishSave)
+            keeper->m_finishSave();
+    }
+    for (const auto &keeper : keepers) {
+        if (!keeper)
+            continue;
         keeper->writeNow();
         keeper->m_kept = true;
     }

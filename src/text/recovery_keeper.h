@@ -79,10 +79,16 @@ public:
     // Leaves the copy on disk as it is and keeps no other: for a window that cannot save its text.
     void disable();
     // True while no copy may be taken (the window loads or saves); the copy then waits.
-    void setBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
+    // finishSave lets a save that is writing end, on this thread, before the program is ended.
+    void setBusy(std::function<bool()> busy, std::function<void()> finishSave = {})
+    {
+        m_busy = std::move(busy);
+        m_finishSave = std::move(finishSave);
+    }
 
-    // Writes the copy of every changed text now, on this thread, and keeps every copy when the
-    // windows go: the program is being ended from outside (a signal, the session's end).
+    // The program is being ended from outside (a signal, the session's end): every save that is
+    // writing ends first, then the copy of every text still changed is written, on this thread,
+    // and every copy stays when the windows go.
     static void keepAll();
 
     // Waits until the copies asked for are written or deleted (tests, and the end of the program).
@@ -102,6 +108,7 @@ private:
     std::unique_ptr<RestoreQuestion> m_question;
     std::function<bool()> m_busy;
     int m_takeAtOnce;
+    std::function<void()> m_finishSave;
     QPointer<const QTextDocument> m_document;
     QPointer<DocumentTextTaker> m_taking; // a copy's text being taken out
     std::shared_ptr<Shared> m_shared;

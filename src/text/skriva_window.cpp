@@ -92,7 +92,7 @@ SkrivaWindow::SkrivaWindow(std::unique_ptr<FileDialog> dialog, QString dataRoot,
         copy.loaded = m_loaded;
         return copy;
     });
-    m_recovery->setBusy([this] { return isLoadingOrSaving(); });
+    m_recovery->setBusy([this] { return isLoadingOrSaving(); }, [this] { finishSaveNow(); });
     connect(m_text, &QPlainTextEdit::textChanged, this, &SkrivaWindow::textChanged);
 
     // Over Label1 while a long load runs; the label keeps its text beneath.

@@ -102,6 +102,16 @@ std::optional<text::RecoveryCopy> readCopy(const TestApp &app, const QString &fo
     return bytes ? text::parseRecoveryCopy(*bytes) : std::nullopt;
 }
 
+// The helper's next line on stdout (a big file takes a while to open under the sanitizers).
+QByteArray nextLine(QProcess &helper)
+{
+    while (!helper.canReadLine()) {
+        if (!helper.waitForReadyRead(240000))
+            return {};
+    }
+    return helper.readLine().trimmed();
+}
+
 // Starts the helper process on the app's data folder and waits until it has typed.
 bool startHelper(QProcess &helper, const TestApp &app, const QString &form, const QString &file, const QString &typed,
                  const char *mode)
@@ -109,13 +119,7 @@ bool startHelper(QProcess &helper, const TestApp &app, const QString &form, cons
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(QStringLiteral(RECOVERY_HELPER),
                  {app.data.root(), form, file.isEmpty() ? QStringLiteral("-") : file, typed, QString::fromLatin1(mode)});
-    if (!helper.waitForStarted())
-        return false;
-    while (!helper.canReadLine()) {
-        if (!helper.waitForReadyRead(30000))
-            return false;
-    }
-    return helper.readLine().trimmed() == "ready";
+    return helper.waitForStarted() && nextLine(helper) == "ready";
 }
 
 mode_t modeOf(const QString &path)
@@ -137,6 +141,10 @@ private Q_SLOTS:
     void endSignalWritesCopyAtOnce_data();
     void endSignalWritesCopyAtOnce();
     void endFromOutsideKeepsCopies();
+    void signalLetsHeldSaveEnd_data();
+    void signalLetsHeldSaveEnd();
+    void signalKeepsBigText_data();
+    void signalKeepsBigText();
     void chosenEndLeavesNoCopy_data();
     void chosenEndLeavesNoCopy();
     void copyWaitsForPauseInTyping();
@@ -257,6 +265,85 @@ void TestRecovery::endFromOutsideKeepsCopies()
     editor.reset();
     QVERIFY(QFile::exists(copyPath(app, QStringLiteral("notepad"))));
     QVERIFY(QFile::exists(copyPath(app, QStringLiteral("skriva"))));
+}
+
+void TestRecovery::signalLetsHeldSaveEnd_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addRow("SIGTERM") << SIGTERM;
+    QTest::addRow("SIGHUP") << SIGHUP;
+}
+
+// A signal that comes while the editor's save writes lets the save end before the program does.
+void TestRecovery::signalLetsHeldSaveEnd()
+{
+    QFETCH(int, signal);
+    TestApp app;
+    app.write(kLetter, "abc\r\n");
+    QProcess helper;
+    QVERIFY(startHelper(helper, app, QStringLiteral("skriva"), app.path(kLetter), QStringLiteral("xyz"), "held"));
+    QCOMPARE(::kill(pid_t(helper.processId()), signal), 0);
+    QCOMPARE(nextLine(helper), QByteArray("ending"));
+    // Ending, and still waiting for its save.
+    QCOMPARE(helper.state(), QProcess::Running);
+    QCOMPARE(app.read(kLetter), QByteArray("abc\r\n"));
+    helper.write("go\n");
+    QVERIFY(helper.waitForFinished(60000));
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(helper.exitCode(), signal);
+    QCOMPARE(app.read(kLetter), QByteArray("abcxyz\r\n"));
+    // Saved: there is nothing to offer back.
+    QVERIFY(!QFile::exists(copyPath(app, QStringLiteral("skriva"))));
+}
+
+void TestRecovery::signalKeepsBigText_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("mode");
+    QTest::addRow("editor, changed") << "skriva" << "wait";
+    QTest::addRow("editor, saving") << "skriva" << "save";
+    QTest::addRow("notes, changed") << "notepad" << "wait";
+    QTest::addRow("notes, saving") << "notepad" << "save";
+}
+
+// A 50 MB text changed, then SIGTERM: after a restart the change is in the file or offered back
+// whole, whether it was being saved or not.
+void TestRecovery::signalKeepsBigText()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, mode);
+    TestApp app;
+    const bool notes = form == QLatin1String("notepad");
+    const QString name = notes ? kNotes : kLetter;
+    QByteArray line = "Det h\xe4r \xe4r en rad i en stor text, med \xe5\xe4\xf6 och lite till.\r\n";
+    QByteArray file;
+    file.reserve(51 << 20);
+    while (file.size() < (50 << 20))
+        file += line;
+    app.write(name, file);
+    const QByteArray savedFile = file.chopped(2) + "slut\r\n";
+    const QString changedText = QString::fromLatin1(savedFile.chopped(2)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    QProcess helper;
+    QVERIFY(startHelper(helper, app, form, notes ? QString() : app.path(kLetter), QStringLiteral("slut"),
+                        mode.toLatin1().constData()));
+    QCOMPARE(::kill(pid_t(helper.processId()), SIGTERM), 0);
+    QVERIFY(helper.waitForFinished(120000));
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(helper.exitCode(), SIGTERM);
+
+    const QByteArray onDisk = app.read(name);
+    if (onDisk == savedFile) {
+        QVERIFY(!QFile::exists(copyPath(app, form)));
+        return;
+    }
+    QVERIFY(onDisk == file);
+    const auto copy = readCopy(app, form);
+    QVERIFY(copy);
+    QVERIFY(copy->text == changedText);
+    Opened again(app, form, {true});
+    QCOMPARE(again.seams.question->offers.size(), 1);
+    QVERIFY(again.raw() == changedText);
 }
 
 void TestRecovery::chosenEndLeavesNoCopy_data()
