@@ -19,12 +19,6 @@
 
 namespace core {
 namespace {
-std::function<bool(const QString &)> &writeFault()
-{
-    static std::function<bool(const QString &)> fault;
-    return fault;
-}
-
 // A large file is handed to the disk as it is written rather than all in the final sync, so the
 // disk works while the rest is made: the sync before the rename then waits for the tail alone.
 constexpr qint64 kWriteBackBytes = 4 << 20;
@@ -126,13 +120,8 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
     QFile file;
     if (!openTemporary(file, target, newFileMode))
         return false;
-    const bool fault = writeFault() && writeFault()(path);
     qint64 written = 0, handedOn = 0;
-    const PieceWriter write = [&file, fault, &written, &handedOn](QByteArrayView piece) {
-        if (fault) {
-            file.write(piece.data(), piece.size() / 2);
-            return false;
-        }
+    const PieceWriter write = [&file, &written, &handedOn](QByteArrayView piece) {
         if (!writeAll(file, piece))
             return false;
         written += piece.size();
@@ -142,7 +131,7 @@ bool saveFileInPieces(const QString &path, const Producer &produce,
         }
         return true;
     };
-    const bool whole = produce(write) && !fault && syncData(file);
+    const bool whole = produce(write) && syncData(file);
     file.close();
     if (!whole || !replaceFile(file.fileName(), target)) {
         file.remove();
@@ -209,12 +198,7 @@ std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
     QFile file;
     if (!openTemporary(file, path, newFileMode))
         return std::nullopt;
-    bool ok = true;
-    if (writeFault() && writeFault()(path)) {
-        file.write(bytes.data(), bytes.size() / 2);
-        ok = false;
-    }
-    ok = ok && writeAll(file, bytes) && syncData(file);
+    const bool ok = writeAll(file, bytes) && syncData(file);
     file.close();
     if (!ok) {
         file.remove();
@@ -233,12 +217,5 @@ bool replaceFile(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
 }
-
-namespace testing {
-void setWriteFault(std::function<bool(const QString &)> failFor)
-{
-    writeFault() = std::move(failFor);
-}
-} // namespace testing
 
 } // namespace core

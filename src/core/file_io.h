@@ -60,10 +60,4 @@ std::optional<QString> writeBeside(const QString &path, QByteArrayView bytes,
 // Gives the file `from` the name `to` in one step, replacing what `to` was (not synced).
 bool replaceFile(const QString &from, const QString &to);
 
-namespace testing {
-// Makes saveFile and saveFileInPieces fail, after writing part of the data to the temporary
-// file, for each path the predicate accepts. Pass {} to switch it off. Tests only.
-void setWriteFault(std::function<bool(const QString &path)> failFor);
-} // namespace testing
-
 } // namespace core

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "core/file_io.h"
 #include "core/journal.h"
 #include "test_app.h"
 #include "write_fault.h"
