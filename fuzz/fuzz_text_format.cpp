@@ -2,7 +2,9 @@
 // Qt's decoder, a NUL byte is never taken as text, and once a text has been saved in its own
 // format (mixed line ends become one style), opening and saving it again changes nothing. The
 // long-word decision on the bytes is the one on the decoded text, and decoding in small pieces
-// (cut inside UTF-8 sequences and CR LF pairs) gives the same text as decoding at once.
+// (cut inside UTF-8 sequences and CR LF pairs) gives the same text as decoding at once. The
+// editor's own UTF-8 decoder takes the same bytes as UTF-8 as Qt does and gives Qt's text, and the
+// line count agrees with a count byte by byte.
 #include "text/text_file.h"
 
 #include <QStringDecoder>
@@ -18,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringDecoder qtDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString viaQt = qtDecoder(bytes);
     if (utf8 && qtDecoder.hasError())
+        __builtin_trap();
+    const std::optional<QString> own = text::decodeWellFormedUtf8(bytes);
+    QStringDecoder keepingBom(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    if (own.has_value() != bytes.isValidUtf8() || (own && *own != keepingBom(bytes)))
+        __builtin_trap();
+    qsizetype ends = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        ends += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    if (ends != text::lineEnds(bytes))
         __builtin_trap();
 
     const auto loaded = text::decodeText(bytes);
