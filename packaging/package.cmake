@@ -28,9 +28,6 @@ foreach(page kovra.1 changelog)
 endforeach()
 add_custom_target(kovra_doc ALL DEPENDS ${kovra_doc}/kovra.1.gz ${kovra_doc}/changelog.gz)
 
-# A umask of 077 must not make the package's folders private.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES ${kovra_doc}/kovra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${kovra_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # For the package only (component deb, which a plain cmake --install leaves out).
@@ -61,4 +58,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/folder_modes.cmake)
 include(CPack)

@@ -53,7 +53,9 @@ as_root apt-get update -qq
 say "apt-get install --no-install-recommends ./$(basename "$deb")"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")" \
   > "$cache/install.log" 2>&1 || { cat "$cache/install.log"; fail "apt-get install failed"; }
-grep -E '^(The following NEW packages|[0-9]+ upgraded)' "$cache/install.log" | sed 's/^/  /'
+# What the package pulled in, as apt-get printed it.
+awk '/^The following NEW packages/ { show = 1; print; next } show && !/^  / { show = 0 }
+     show || /^[0-9]+ upgraded/' "$cache/install.log" | sed 's/^/  /'
 grep -q '^Setting up kovra ' "$cache/install.log" || fail "kovra was not set up"
 as_root dpkg-query -L kovra | sort > "$cache/files"
 say "the package installed $(grep -c . "$cache/files") paths"
