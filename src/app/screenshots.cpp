@@ -9,25 +9,34 @@
 //     windows are shown, and the rest open after the desktop's change has reached the program.
 #include "app.h"
 
+#include "text/restore_question.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -126,29 +135,60 @@ public:
                          .arg(places[i].x())
                          .arg(places[i].y()));
         }
-        for (const QString &form : m_shown) {
-            QWidget *w = m_windows.find(form);
-            w->raise();
-            w->activateWindow();
-            if (!waitFor([w] { return w->isActiveWindow(); }))
-                fail("not active: " + form);
-            // A box's selected text is X's primary selection, which another box's selection takes
-            // over (and clears here) whenever its turn comes: no selection, in every case alike.
-            if (auto *box = qobject_cast<QLineEdit *>(w->focusWidget()))
-                box->deselect();
-            // Read once the screen shows what the window draws itself: until the window manager
-            // has raised it and the others have really moved, a part of another may cover it.
-            w->repaint();
-            const QImage own = masked(w->grab().toImage().convertToFormat(QImage::Format_RGB32), w);
-            QImage now;
-            if (!waitFor([&] {
-                    now = masked(grabScreen(w), w);
-                    return now == own;
-                }))
-                std::fprintf(stderr, "%s: the screen never showed what it draws\n", qPrintable(form));
-            save(now, form);
-        }
+        for (const QString &form : m_shown)
+            grabShown(m_windows.find(form), form);
         save(screen->grabWindow(0).toImage(), QStringLiteral("ROOT"));
+    }
+
+    // On the screen, after shootScreen: lets prepare drive an open window into another state and
+    // saves its client area again, as name.
+    void again(const QString &form, const QString &name, const std::function<void(QWidget *)> &prepare)
+    {
+        QWidget *w = m_windows.find(form);
+        if (!w) {
+            fail("not open: " + form);
+            return;
+        }
+        prepare(w);
+        grabShown(w, name);
+    }
+
+    // On the screen: opens the restore question of the window form, saves its text as name in
+    // questions/ (its layout follows the desktop: the buttons' order, the title's font) and
+    // fails unless the text stands out from its background at least 7:1, then answers "Nej".
+    void question(const QString &form, const QString &name, const text::RestoreOffer &offer)
+    {
+        bool grabbed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            poll.stop();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                QCursor::setPos(box->screen(), box->screen()->geometry().bottomRight());
+                label->repaint();
+                const QImage own = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QImage now;
+                if (!waitFor([&] {
+                        now = grabScreen(box).copy(QRect(label->mapTo(box, QPoint(0, 0)), label->size()));
+                        return now == own;
+                    }))
+                    std::fprintf(stderr, "%s: the screen never showed what it draws\n", qPrintable(name));
+                QDir(m_folder).mkpath(QStringLiteral("questions"));
+                save(now, QStringLiteral("questions/") + name);
+                const double ratio = contrast(now);
+                if (ratio < 7)
+                    fail(QStringLiteral("%1: text at %2:1 only").arg(name).arg(ratio, 0, 'f', 2));
+                grabbed = true;
+            }
+            box->escapeButton()->click();
+        });
+        poll.start();
+        text::MessageBoxRestoreQuestion().restore(m_windows.find(form), offer);
+        if (!grabbed)
+            fail("no question for " + form);
     }
 
     // Replaces to by from (a rename, as a settings program saves) and waits for the program to
@@ -183,6 +223,59 @@ private:
         const QString file = m_folder + u'/' + form + QStringLiteral(".png");
         if (!picture.save(file))
             fail("cannot write " + file);
+    }
+
+    // Saves the client area of a shown window as the X server holds it, once it is on top.
+    void grabShown(QWidget *w, const QString &name)
+    {
+        w->raise();
+        w->activateWindow();
+        if (!waitFor([w] { return w->isActiveWindow(); }))
+            fail("not active: " + name);
+        // A box's selected text is X's primary selection, which another box's selection takes
+        // over (and clears here) whenever its turn comes: no selection, in every case alike.
+        if (auto *box = qobject_cast<QLineEdit *>(w->focusWidget()))
+            box->deselect();
+        // Read once the screen shows what the window draws itself: until the window manager has
+        // raised it and the others have really moved, a part of another may cover it.
+        w->repaint();
+        const QImage own = masked(w->grab().toImage().convertToFormat(QImage::Format_RGB32), w);
+        QImage now;
+        if (!waitFor([&] {
+                now = masked(grabScreen(w), w);
+                return now == own;
+            }))
+            std::fprintf(stderr, "%s: the screen never showed what it draws\n", qPrintable(name));
+        save(now, name);
+    }
+
+    // How far the text stands out: the contrast (as WCAG reckons it) between the picture's
+    // commonest colour, its background, and the colour farthest from it in luminance.
+    static double contrast(const QImage &picture)
+    {
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+        };
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+        if (counts.empty())
+            return 0;
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })
+                ->first;
+        const double back = luminance(background);
+        double best = 1;
+        for (const auto &[colour, n] : counts) {
+            const double l = luminance(colour);
+            best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+        }
+        return best;
     }
 
     static QImage grabScreen(const QWidget *w)
@@ -312,7 +405,24 @@ int main(int argc, char **argv)
     shooter.shoot(QStringLiteral("rakna"));
     shooter.shoot(QStringLiteral("cigg"), [](QWidget *w) { click(w, "go"); });
     shooter.shoot(QStringLiteral("ypk"), [](QWidget *w) { click(w, "Command1"); });
-    if (onScreen)
+    if (onScreen) {
         shooter.shootScreen();
+        // Texts the fitting rule shortens, makes smaller or leaves: with the desktop's fonts they
+        // were cut.
+        shooter.again(QStringLiteral("spela"), QStringLiteral("spela-no-cards"), [](QWidget *w) {
+            child<QLineEdit>(w, "Text1")->setText(QStringLiteral("0"));
+            click(w, "dra");
+        });
+        shooter.again(QStringLiteral("cigg"), QStringLiteral("cigg-long-cost"), [](QWidget *w) {
+            child<QLineEdit>(w, "txtpris")->setText(QStringLiteral("55.55"));
+            child<QLineEdit>(w, "txtdag")->setText(QStringLiteral("23"));
+            child<QLineEdit>(w, "txtdagar")->setText(QStringLiteral("3653"));
+            click(w, "go");
+        });
+        // kovra's own question stays readable.
+        shooter.question(QStringLiteral("skriva"), QStringLiteral("restore-question"),
+                         {QDateTime(QDate(2026, 12, 24), QTime(7, 5)), true, QStringLiteral("skriva"),
+                          QStringLiteral("/home/anna/text/brev till mormor.txt")});
+    }
     return shooter.failed() ? 1 : 0;
 }

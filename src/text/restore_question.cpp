@@ -1,5 +1,7 @@
 #include "restore_question.h"
 
+#include "ui/look.h"
+
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +29,10 @@ bool MessageBoxRestoreQuestion::restore(QWidget *window, const RestoreOffer &off
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("kovra"), restoreQuestionText(offer),
                     QMessageBox::Yes | QMessageBox::No, window);
+    // The program's own colours and font, as on its windows: a platform theme may put its own
+    // font on the application once the event loop runs (qt6ct does).
+    box.setPalette(ui::fixedPalette());
+    box.setFont(ui::defaultFont());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     if (!offer.path.isEmpty()) {
