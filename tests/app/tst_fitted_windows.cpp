@@ -1,6 +1,5 @@
 #include "app/app.h"
 #include "test_app.h"
-#include "ui/text_fit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -31,24 +30,32 @@ int ink(const QImage &image, const QRect &area, const QColor &background)
     return n;
 }
 
-// The label shows the text its fit gives, whole: as much ink inside its frame as the same text
-// drawn in the same face and lines with room all round.
-void verifyDrawnWhole(QLabel *label)
+// The face a label draws `shown` in: its font at that stretch and, when given, that size.
+QFont faceOf(const QLabel *label, int stretch, qreal points)
 {
-    const ui::Fit fit = ui::labelFit(label);
-    const QImage shown = label->grab().toImage();
+    QFont font = label->font();
+    font.setStretch(stretch);
+    if (points > 0)
+        font.setPointSizeF(points);
+    return font;
+}
+
+// The label shows `shown`, whole, in that face (stretch, points: 0 for the font's size): as
+// much ink inside its frame as the same text drawn in it with room all round. What it shows is
+// written out in each test, so the check does not take the fitting rule's word for it.
+void verifyShows(QLabel *label, const QString &shown, int stretch = 100, qreal points = 0)
+{
+    const QImage drawn = label->grab().toImage();
     const QColor background = label->palette().color(label->backgroundRole());
-    const QFont font = fit.face(label->font());
-    const bool wrap = (label->wordWrap() || fit.wrapped) && !fit.elided;
-    QImage free(shown.width() + 40, shown.height() + 200, shown.format());
+    QImage free(drawn.width() + 40, drawn.height() + 200, drawn.format());
     free.fill(background);
     QPainter p(&free);
-    p.setFont(font);
+    p.setFont(faceOf(label, stretch, points));
     p.setPen(label->palette().color(label->foregroundRole()));
-    p.drawText(QRect(20, 20, label->contentsRect().width(), shown.height() + 160),
-               Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0), fit.shown);
+    p.drawText(QRect(20, 20, label->contentsRect().width(), drawn.height() + 160),
+               Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0), shown);
     p.end();
-    QCOMPARE(ink(shown, label->contentsRect(), background), ink(free, free.rect(), background));
+    QCOMPARE(ink(drawn, label->contentsRect(), background), ink(free, free.rect(), background));
 }
 
 QString accessibleName(QWidget *w)
@@ -57,12 +64,13 @@ QString accessibleName(QWidget *w)
 }
 
 // An elided text: painted whole as elided, the whole text as tooltip and accessible name.
-void verifyElided(QLabel *label, const QString &text)
+// The label keeps its text, shows `shown` (ending in "…") in that face, and offers the whole
+// text as its tooltip and accessible name.
+void verifyElided(QLabel *label, const QString &text, const QString &shown, int stretch, qreal points)
 {
     QCOMPARE(label->text(), text);
-    const ui::Fit fit = ui::labelFit(label);
-    QVERIFY2(fit.elided && fit.shown.contains(kEllipsis), qPrintable(fit.shown));
-    verifyDrawnWhole(label);
+    QVERIFY(shown.endsWith(kEllipsis));
+    verifyShows(label, shown, stretch, points);
     QCOMPARE(label->toolTip(), text);
     QCOMPARE(accessibleName(label), text);
 }
@@ -87,8 +95,7 @@ private Q_SLOTS:
         control<QLineEdit>(cigg, "txtdagar")->setText(QStringLiteral("3653"));
         click(cigg, "go");
         auto *pengar = control<QLabel>(cigg, "pengar");
-        verifyElided(pengar, QStringLiteral("233362.7725"));
-        QVERIFY(ui::labelFit(pengar).shown.startsWith(QStringLiteral("23336")));
+        verifyElided(pengar, QStringLiteral("233362.7725"), QStringLiteral("233362.\u2026"), QFont::Condensed, 8);
         QCOMPARE(pengar->font().stretch(), int(QFont::AnyStretch));
 
         // A cost that fits is shown as it is, and the tooltip goes.
@@ -96,12 +103,8 @@ private Q_SLOTS:
         control<QLineEdit>(cigg, "txtdag")->setText(QStringLiteral("10"));
         control<QLineEdit>(cigg, "txtdagar")->setText(QStringLiteral("1"));
         click(cigg, "go");
-        const ui::Fit fits = ui::labelFit(pengar);
         QCOMPARE(pengar->text(), QStringLiteral("19.25"));
-        QCOMPARE(fits.shown, pengar->text());
-        QCOMPARE(fits.stretch, 100);
-        QVERIFY(!fits.elided);
-        verifyDrawnWhole(pengar);
+        verifyShows(pengar, QStringLiteral("19.25"));
         QCOMPARE(pengar->toolTip(), QString());
     }
 
@@ -114,18 +117,13 @@ private Q_SLOTS:
         click(spela, "dra");
         auto *card = control<QLabel>(spela, "labkort");
         QCOMPARE(card->text(), QStringLiteral("no cards"));
-        const ui::Fit fit = ui::labelFit(card);
-        QVERIFY(!fit.elided);
-        QCOMPARE(fit.shown, QStringLiteral("no cards"));
-        QVERIFY2(fit.points >= ui::kFloorPoints && fit.points < 18, qPrintable(QString::number(fit.points)));
-        verifyDrawnWhole(card);
+        verifyShows(card, QStringLiteral("no cards"), 100, 10.5);
         QCOMPARE(card->toolTip(), QString());
         QCOMPARE(accessibleName(card), QStringLiteral("no cards"));
         QCOMPARE(card->font().pointSizeF(), 18.0);
 
         click(spela, "blanda");
-        QCOMPARE(ui::labelFit(card).elided, false);
-        card->grab();
+        verifyShows(card, card->text());
         QCOMPARE(card->toolTip(), QString());
     }
 
@@ -140,12 +138,11 @@ private Q_SLOTS:
         name->setText(QStringLiteral("Bengt-Göran Karlsson"));
         click(spela, "putput");
         auto *first = control<QLabel>(spela, "Label1(0)");
-        verifyElided(first, QStringLiteral("Bengt-Göran Karlsson"));
+        const QString shown = QStringLiteral("Bengt-Göra\u2026");
+        verifyElided(first, QStringLiteral("Bengt-Göran Karlsson"), shown, QFont::Condensed, 8);
         const QRect points = control<QLabel>(spela, "Label1(1)")->geometry();
-        const int drawnRight = first->x() + int(QFontMetricsF([&] {
-                                                    return ui::labelFit(first).face(first->font());
-                                                }())
-                                                    .horizontalAdvance(ui::labelFit(first).shown));
+        const int drawnRight =
+            first->x() + int(QFontMetricsF(faceOf(first, QFont::Condensed, 8)).horizontalAdvance(shown));
         QVERIFY2(drawnRight < points.left(), qPrintable(QString::number(drawnRight)));
     }
 
@@ -163,7 +160,7 @@ private Q_SLOTS:
         click(test, "ratta");
         auto *info = control<QLabel>(test, "info");
         QCOMPARE(info->text(), QStringLiteral("Alla glosor klara"));
-        QVERIFY(!ui::labelFit(info).elided);
+        QCOMPARE(info->toolTip(), QString()); // whole: an elided text would be its tooltip
 
         // No white of the message in the blank before "föregående", on the lines beside it.
         const QRect previous = control<QLabel>(test, "Label3")->geometry();
@@ -181,8 +178,7 @@ private Q_SLOTS:
         auto *verdict = control<QLabel>(spela, "Label2");
         QCOMPARE(verdict->text(), QStringLiteral("Börja"));
         QCOMPARE(verdict->height(), 17);
-        QVERIFY(!ui::labelFit(verdict).elided);
-        verifyDrawnWhole(verdict);
+        verifyShows(verdict, QStringLiteral("Börja"));
     }
 
     // Every fixed caption of a button fits its button, condensed at most: none is elided.
@@ -201,10 +197,10 @@ private Q_SLOTS:
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
             if (b->text().isEmpty())
                 continue;
-            const int padding = qobject_cast<QRadioButton *>(b) ? 20 : 6;
-            const ui::Fit fit = ui::fitText(b->text(), b->font(), {b->width() - padding, b->height()}, false);
-            QVERIFY2(!fit.elided, qPrintable(b->objectName()));
-            QCOMPARE(b->font().stretch() == QFont::AnyStretch ? 100 : b->font().stretch(), fit.stretch);
+            const int room = b->width() - (qobject_cast<QRadioButton *>(b) ? 20 : 6);
+            QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) <= room, qPrintable(b->objectName()));
+            QVERIFY2(b->font().stretch() == QFont::AnyStretch || b->font().stretch() == QFont::Condensed,
+                     qPrintable(b->objectName()));
         }
     }
 
