@@ -3,7 +3,12 @@
 #include "core/cp1252.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 namespace {
@@ -36,21 +41,58 @@ void putBytes(char *&dst, QLatin1StringView bytes)
         *dst++ = ch;
 }
 
+// Characters that go out as the byte of their own value: all that Windows-1252 holds at their
+// own code but the line break and the NUL.
+constexpr bool isPlain1252(char16_t u)
+{
+    return core::cp1252::isDirect(u) && u != u'\n' && u != 0;
+}
+
+#if defined(__SSE2__)
+// How many of the 16 characters at p are plain before the first that is not (16: all), and
+// their bytes at dst (all 16 are stored; only those count).
+int plainBlock1252(const char16_t *p, char *dst)
+{
+    const auto plain = [](__m128i u) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i below256 = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(short(0xFF00))), zero);
+        const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(u, _mm_set1_epi16('\n')), _mm_cmpeq_epi16(u, zero));
+        return _mm_andnot_si128(_mm_or_si128(c1, other), below256);
+    };
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+    // Values above 0xFF saturate, but those bytes do not count.
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(lo, hi));
+    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(plain(lo), plain(hi))));
+    return mask == 0xFFFF ? 16 : std::countr_one(mask);
+}
+#endif
+
 // Windows-1252 bytes of a piece of text at dst; nullptr when a character has no code. The room
 // is that of roomFor. Line breaks are mapped in the same pass: Qt's encoder on the runs between
-// line breaks takes 2.8 times as long (bench_encode, 20 MB).
+// line breaks takes 2.8 times as long (bench_encode, 20 MB). The plain characters go 16 at a
+// time where the processor can: one at a time took 1.6 times as long as the UTF-8 encoder below.
 char *encodeWindows1252(QStringView text, QLatin1StringView lineEnd, char *dst)
 {
     const char16_t *p = text.utf16();
-    for (const char16_t *end = p + text.size(); p < end; ++p) {
-        const char16_t u = *p;
-        if (Q_LIKELY(core::cp1252::isDirect(u) && u != u'\n' && u != 0)) {
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            const int n = plainBlock1252(p, dst);
+            p += n;
+            dst += n;
+            if (n == 16)
+                continue;
+        }
+#endif
+        const char16_t u = *p++;
+        if (Q_LIKELY(isPlain1252(u))) {
             *dst++ = char(u);
         } else if (u == u'\n' || u == 0x2029) {
             putBytes(dst, lineEnd);
-        } else if (u == 0) {
-            // see encodeText
-        } else {
+        } else if (u != 0) { // a NUL is left out: see encodeText
             const int code = core::cp1252::codeAwayFromOwn(u);
             if (code < 0)
                 return nullptr; // then it goes to UTF-8

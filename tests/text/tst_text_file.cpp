@@ -260,6 +260,8 @@ void TestTextFile::oneCharacterInALongRun_data()
     QTest::addRow("emoji") << QStringLiteral("\U0001F600") << QByteArray() << QByteArray("\xf0\x9f\x98\x80");
     QTest::addRow("euro, then U+0100")
         << QStringLiteral("€\u0100") << QByteArray() << QByteArray("\xe2\x82\xac\xc4\x80");
+    QTest::addRow("line break, then euro")
+        << QStringLiteral("\n€") << QByteArray("\r\n\x80") << QByteArray("\r\n\xe2\x82\xac");
     QTest::addRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray() << QByteArray("\xef\xbf\xbd");
 }
 
