@@ -25,21 +25,28 @@ DocumentTextTaker::DocumentTextTaker(const QTextDocument *document, QObject *par
 
 void DocumentTextTaker::start()
 {
-    if (m_end <= m_atOnce) {
-        m_slices->append(m_document->toRawText());
-        m_position = m_end;
-        m_slices->finish();
-        Q_EMIT finished();
-        return;
-    }
+    if (m_end <= m_atOnce)
+        return takeAll();
     m_turn.start();
 }
 
 void DocumentTextTaker::finishNow()
 {
+    // Nothing taken yet: one toRawText is the quickest way out.
+    if (m_position == 0 && !isFinished() && m_document)
+        return takeAll();
     m_sliceChars = m_end;
     while (!isFinished())
         takeSlice();
+}
+
+void DocumentTextTaker::takeAll()
+{
+    m_turn.stop();
+    m_slices->append(m_document->toRawText());
+    m_position = m_end;
+    m_slices->finish();
+    Q_EMIT finished();
 }
 
 int DocumentTextTaker::sliceEnd(int from, int chars) const

@@ -13,16 +13,21 @@ class QTextDocument;
 
 namespace text {
 
-// The largest text a DocumentTextTaker takes out at once, in characters: toRawText copies about
-// a character a nanosecond or two, and in one call; a cursor's selection costs some five times
-// as much per character but can be cut. Up to this size one call stays well within a turn of the
-// event loop.
-inline constexpr int kTakeAtOnce = 8 << 20;
+// The largest text a save takes out at once, in characters. One toRawText copies the whole text
+// in one turn of the event loop at about 1.3 to 1.7 ns a character (a 50 MB text in 66 to 87 ms
+// on the machine measured); a cursor's selection costs about five times as much per character
+// but can be cut into turns, and a save waits for it. So a text up to about 50 MB comes out at
+// once: the window stops for well under 50 ms up to 20 MB and under 100 ms beyond, with a margin
+// at the limit of only some 10 to 40 percent for a slower machine. A larger one comes out in slices.
+inline constexpr int kTakeAtOnce = 52 << 20;
+// A recovery copy is taken while the user may be typing, and nobody waits for it: at once only
+// what fits one turn of the event loop (about 15 ms).
+inline constexpr int kCopyAtOnce = 8 << 20;
 
 // Takes a document's text out as boxText gives it (lines separated by U+2029) into TextSlices,
 // for a worker to encode and write while the window keeps answering. Qt's documents belong to
-// the event thread, so the slices are taken there: a text small enough to copy within a few
-// milliseconds at once, a larger one a slice per turn of the event loop. The document must not
+// the event thread, so the slices are taken there: a text whose one copy stops the window no
+// longer than its user allows at once, a larger one a slice per turn of the event loop. The document must not
 // change until finished(). The editor's save uses it; so can anything else that writes the
 // editor's text off the event thread (a recovery copy, say).
 class DocumentTextTaker : public QObject
@@ -46,6 +51,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void takeAll();
     void takeSlice();
     int sliceEnd(int from, int chars) const;
 

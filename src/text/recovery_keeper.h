@@ -37,7 +37,7 @@ struct Recovery
     QString folder;
     std::unique_ptr<Delay> delay;
     std::unique_ptr<RestoreQuestion> question;
-    int takeAtOnce = kTakeAtOnce;
+    int takeAtOnce = kCopyAtOnce;
 };
 // The program's: the data folder's osparat/, the timer and the message box.
 Recovery standardRecovery(const QString &folder);

@@ -165,25 +165,32 @@ void TestBackgroundText::slicesAreTheDocumentText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("atOnce");
+    QTest::addColumn<bool>("finishNow"); // right after start(), as when the event loop ends
 
     QString emoji = QStringLiteral("a");
     while (emoji.size() < 700'000)
         emoji += QStringLiteral("\U0001F600\U0001F600 \u00A0x\n");
-    QTest::addRow("small, at once") << QStringLiteral("rad 1\nrad\u00A02\n") << text::kTakeAtOnce;
-    QTest::addRow("empty") << QString() << 0;
-    QTest::addRow("surrogate pairs and no-break spaces, in slices") << emoji << 0;
+    QTest::addRow("small, at once") << QStringLiteral("rad 1\nrad\u00A02\n") << text::kTakeAtOnce << false;
+    QTest::addRow("empty") << QString() << 0 << false;
+    QTest::addRow("surrogate pairs and no-break spaces, in slices") << emoji << 0 << false;
+    QTest::addRow("in slices, but finished before the first") << emoji << 0 << true;
 }
 
 void TestBackgroundText::slicesAreTheDocumentText()
 {
     QFETCH(QString, text);
     QFETCH(int, atOnce);
+    QFETCH(bool, finishNow);
     QTextDocument document;
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
     document.setPlainText(text);
     text::DocumentTextTaker taker(&document, nullptr, atOnce);
     QSignalSpy finished(&taker, &text::DocumentTextTaker::finished);
     taker.start();
+    if (finishNow) {
+        taker.finishNow();
+        QCOMPARE(finished.count(), 1);
+    }
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(taker.emptyText(), text.isEmpty());
     QString joined;
@@ -192,6 +199,8 @@ void TestBackgroundText::slicesAreTheDocumentText()
         joined += *slice;
     }
     QCOMPARE(joined, document.toRawText());
+    QCoreApplication::processEvents(); // no turn left to take more
+    QCOMPARE(finished.count(), 1);
 }
 
 // A save from slices writes what saveTextFile writes, also when Windows-1252 gives way to UTF-8
