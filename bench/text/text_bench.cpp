@@ -6,12 +6,15 @@
 //   longest gap between the ticks of a 1 ms precise timer);
 // - save: QStringEncoder and a QSaveFile write of the same text against the editor's "spara"
 //   until it has ended, with its longest gap; beside it the same floor with the data synced
-//   before the rename, as every save of kovra does;
+//   before the rename, as every save of kovra does; and what one QTextDocument::toRawText of the
+//   opened text costs on the event thread, which the save's longest gap is to be measured against,
+//   and the save's worker alone (encode, write and syncs) on that text taken out beforehand;
 // - the editor's own part of an open (its load worker: read, checks, decode, long-word scan)
 //   against a bare QStringDecoder decode of the same bytes in memory;
 // - the peak resident memory of one 20 MB open, floor and editor each in a fresh process.
 //
-// Sizes 1, 5, 20 and 50 MB, Windows-1252 and UTF-8; each measured `runs` times (median).
+// Sizes 1, 5, 20 and 50 MB (and 100 MB when the largest asked for is 100 or more), Windows-1252
+// and UTF-8; each measured `runs` times (median).
 // Usage: bench_text [runs] [largest MB] [save]; with "save" each size is opened once and only
 // the saves are measured.
 
@@ -264,6 +267,36 @@ double saveFloor(const QString &text, int flavour, const QString &out, bool sync
     return ms(clock.nsecsElapsed());
 }
 
+double rawText(Editor &e, QString &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    text = e.box->document()->toRawText();
+    const double t = ms(clock.nsecsElapsed());
+    if (text.isEmpty())
+        std::fprintf(stderr, "no text in the box\n");
+    return t;
+}
+
+// The save's worker on a text already out of the box, as the editor's save hands it on.
+double saveWorker(QString text, int flavour, const QString &out)
+{
+    auto slices = std::make_shared<text::TextSlices>();
+    slices->append(std::move(text));
+    slices->finish();
+    text::TextFormat format;
+    format.encoding = flavour == Utf8 ? text::Encoding::Utf8 : text::Encoding::Windows1252;
+    QElapsedTimer clock;
+    clock.start();
+    text::BackgroundSave save(out, slices, false, format);
+    save.wait();
+    const double t = ms(clock.nsecsElapsed());
+    QCoreApplication::processEvents(); // its done()
+    if (!save.result())
+        std::fprintf(stderr, "the worker's save failed\n");
+    return t;
+}
+
 OpenSample saveEditor(Editor &e)
 {
     GapMeter gaps;
@@ -345,11 +378,12 @@ int main(int argc, char **argv)
     Editor e;
     std::printf("platform %s, median of %d runs; times in ms\n", qPrintable(QGuiApplication::platformName()),
                 runs);
-    std::printf("%-14s | %9s %9s %6s | %8s %6s %6s | %9s %9s %6s %6s %6s | %7s %7s %6s\n", "", "open floor",
-                "editor", "ratio", "1st scr", "ratio", "gap", "save floor", "editor", "ratio", "+sync", "gap",
+    std::printf("%-14s | %9s %9s %6s | %8s %6s %6s | %9s %9s %6s %6s %6s %6s %6s | %7s %7s %6s\n", "", "open floor",
+                "editor", "ratio", "1st scr", "ratio", "gap", "save floor", "editor", "ratio", "+sync", "gap", "toRaw",
+                "worker",
                 "decode", "own", "ratio");
     for (int flavour : {Windows1252, Utf8}) {
-        for (int mb : {1, 5, 20, 50}) {
+        for (int mb : {1, 5, 20, 50, 100}) {
             if (mb > largest)
                 continue;
             const QString text = sampleText(mb);
@@ -361,7 +395,7 @@ int main(int argc, char **argv)
                 f.write(bytes);
             }
             const QString floorOut = dir.filePath(QStringLiteral("floor.txt"));
-            std::vector<double> oF, oT, oS, oG, sF, sY, sT, sG, dF, dT;
+            std::vector<double> oF, oT, oS, oG, sF, sY, sT, sG, sR, sW, dF, dT;
             for (int r = 0; r < runs; ++r) {
                 // Floors and the editor alternate, so drift hits both alike.
                 if (!savesOnly || r == 0) {
@@ -376,6 +410,9 @@ int main(int argc, char **argv)
                 const OpenSample s = saveEditor(e);
                 sT.push_back(s.total);
                 sG.push_back(s.longestGap);
+                QString taken;
+                sR.push_back(rawText(e, taken));
+                sW.push_back(saveWorker(std::move(taken), flavour, floorOut));
                 if (!savesOnly) {
                     dF.push_back(bareDecode(bytes, flavour));
                     dT.push_back(ownPart(path));
@@ -388,11 +425,11 @@ int main(int argc, char **argv)
             const double of = median(oF), ot = median(oT), os = median(oS), sf = median(sF), st = median(sT),
                          df = median(dF), dt = median(dT);
             const double sy = median(sY);
-            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %5.2fx %6.1f | "
+            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %5.2fx %6.1f %6.1f %6.1f | "
                         "%7.1f %7.1f %5.2fx\n",
                         mb, flavourName(flavour), of, ot, ot / of, os, os / of,
                         *std::max_element(oG.begin(), oG.end()), sf, st, st / sf, st / sy,
-                        *std::max_element(sG.begin(), sG.end()), df, dt, dt / df);
+                        *std::max_element(sG.begin(), sG.end()), median(sR), median(sW), df, dt, dt / df);
             std::fflush(stdout);
         }
     }
