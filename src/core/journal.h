@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_directory.h"
+#include "journal_file.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,24 +38,5 @@ Replay replayJournal(const DataDirectory &data, ReplayNotice notice = ReplayNoti
 // path and a new replay fails, or finishes the change only now (what is to be saved was made
 // from the files before it). True for every other file, and once a replay succeeded.
 bool journalAllowsSave(const QString &path);
-
-// The files a journal may name, relative to the data folder: the program's fixed data files and
-// the word lists' files in glos/.
-bool isJournalTarget(QStringView name);
-
-// One file a journal names and the file holding its new content (a temporary beside it, see
-// core/temporary_name.h, or NAME.XXXXXX as an earlier version named them), both relative to the
-// data folder; no new content: the file is removed.
-struct JournalEntry
-{
-    QString target;
-    QString temporary;
-    friend bool operator==(const JournalEntry &, const JournalEntry &) = default;
-};
-// The entries of a journal file; nullopt when it does not parse or names a file isJournalTarget
-// refuses or a temporary of another pattern. Where the files are is checked by the replay.
-std::optional<QList<JournalEntry>> parseJournal(QByteArrayView bytes);
-// The file for these entries; nullopt when a name has no Windows-1252 form.
-std::optional<QByteArray> journalBytes(const QList<JournalEntry> &entries);
 
 } // namespace core
