@@ -281,14 +281,11 @@ double rawText(Editor &e, QString &text)
 // The save's worker on a text already out of the box, as the editor's save hands it on.
 double saveWorker(QString text, int flavour, const QString &out)
 {
-    auto slices = std::make_shared<text::TextSlices>();
-    slices->append(std::move(text));
-    slices->finish();
     text::TextFormat format;
     format.encoding = flavour == Utf8 ? text::Encoding::Utf8 : text::Encoding::Windows1252;
     QElapsedTimer clock;
     clock.start();
-    text::BackgroundSave save(out, slices, false, format);
+    text::BackgroundSave save(out, std::move(text), format);
     save.wait();
     const double t = ms(clock.nsecsElapsed());
     QCoreApplication::processEvents(); // its done()

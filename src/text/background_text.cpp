@@ -1,10 +1,11 @@
 #include "background_text.h"
 
 #include "core/size_bounds.h"
+#include "document_text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QPointer>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -18,166 +19,143 @@ constexpr qint64 kReadPiece = 4 << 20;
 // enough that handing them over costs little.
 constexpr qsizetype kFirstPiece = 16 * 1024;
 constexpr qsizetype kPiece = 256 * 1024;
-// How far (in characters) the worker decodes ahead of what the window has taken: a little
-// more than it takes in one go, far less than a big file.
-constexpr qsizetype kAhead = 4 << 20;
+// How far the worker decodes ahead of what the window has taken, in pieces (4 M characters): a
+// little more than it takes in one go, far less than a big file.
+constexpr size_t kAheadPieces = 16;
+
+// Tells the watch on the maker's thread, before the worker starts.
+std::shared_ptr<WorkerWatch> started(std::shared_ptr<WorkerWatch> watch)
+{
+    if (watch)
+        watch->started();
+    return watch;
+}
 
 } // namespace
 
-void TextSlices::append(QString slice)
-{
-    QMutexLocker lock(&m_mutex);
-    m_slices.append(std::move(slice));
-    m_changed.wakeAll();
-}
-
-void TextSlices::finish()
-{
-    QMutexLocker lock(&m_mutex);
-    m_finished = true;
-    m_changed.wakeAll();
-}
-
-bool TextSlices::isFinished() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_finished;
-}
-
-std::optional<QStringView> TextSlices::wait(qsizetype index) const
-{
-    QMutexLocker lock(&m_mutex);
-    while (index >= m_slices.size() && !m_finished)
-        m_changed.wait(&m_mutex);
-    if (index >= m_slices.size())
-        return std::nullopt;
-    // The characters stay where they are when the list grows.
-    return QStringView(m_slices[index]);
-}
-
 struct BackgroundLoad::Shared
 {
-    std::atomic<bool> cancelled{false};
-    QMutex mutex;
-    QWaitCondition room;
-    LoadResult::Status status = LoadResult::Status::Missing;
-    TextFormat format;
-    bool veryLongWord = false;
     struct Piece
     {
         QString text;
         qsizetype endByte; // in the text part of the file
     };
-    std::deque<Piece> pieces;
-    qsizetype waitingChars = 0;
+    std::atomic<bool> cancelled{false}; // for the watch; the worker itself looks at its stop
+    std::mutex mutex;                   // what is decided
+    LoadResult::Status status = LoadResult::Status::Missing;
+    TextFormat format;
+    bool veryLongWord = false;
     qsizetype textBytes = 0;
-    qsizetype takenBytes = 0;
-    bool ended = false; // no more pieces come
+    bool decided = false;
+    core::BoundedQueue<Piece> pieces{kAheadPieces};
 };
 
 namespace {
 
-// The worker of a load; `notify` posts a signal to the owner's thread.
-void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function<void(bool decided)> &notify,
+// The worker of a load; `wake` tells the owner's thread that something is there.
+void runLoad(BackgroundLoad::Shared &s, const QString &path, std::stop_token stop, core::Wakeup &wake,
              WorkerWatch *watch);
 
 } // namespace
 
-BackgroundLoad::BackgroundLoad(const QString &path, QObject *parent, std::shared_ptr<WorkerWatch> watch)
-    : QObject(parent), m_shared(std::make_shared<Shared>()), m_watch(std::move(watch))
+BackgroundLoad::BackgroundLoad(const QString &path, QObject *parent, std::shared_ptr<WorkerWatch> watch) :
+    QObject(parent),
+    m_shared(std::make_unique<Shared>()),
+    m_watch(started(std::move(watch))),
+    m_wakeup([this] { woken(); }),
+    m_worker([this, path](std::stop_token stop) {
+        runLoad(*m_shared, path, stop, m_wakeup, m_watch.get());
+        m_shared->pieces.end();
+        m_wakeup.wake();
+        if (m_watch)
+            m_watch->ended();
+    })
 {
-    // The owner outlives the worker (the destructor joins it), so the posted calls find it; a
-    // call still queued when it goes is dropped with it.
-    const auto notify = [this](bool decided) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, decided] {
-                if (decided)
-                    Q_EMIT this->decided();
-                else
-                    Q_EMIT textWaiting();
-            },
-            Qt::QueuedConnection);
-    };
-    if (m_watch)
-        m_watch->started();
-    m_thread = QThread::create([shared = m_shared, path, notify, watch = m_watch] {
-        runLoad(*shared, path, notify, watch.get());
-        if (watch)
-            watch->ended();
-    });
-    m_thread->start();
 }
 
 BackgroundLoad::~BackgroundLoad()
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->cancelled = true;
-        m_shared->room.wakeAll();
-    }
+    m_shared->cancelled = true;
+    m_worker.requestStop();
+    m_shared->pieces.close();
     if (m_watch)
         m_watch->cancel();
-    m_thread->wait();
-    delete m_thread;
+    m_worker.join();
+}
+
+void BackgroundLoad::woken()
+{
+    if (!m_decided) {
+        {
+            const std::lock_guard lock(m_shared->mutex);
+            m_decided = m_shared->decided;
+        }
+        if (!m_decided)
+            return;
+        const QPointer self(this);
+        Q_EMIT decided();
+        if (!self)
+            return;
+    }
+    Q_EMIT textWaiting();
 }
 
 LoadResult::Status BackgroundLoad::status() const
 {
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard lock(m_shared->mutex);
     return m_shared->status;
 }
 
 TextFormat BackgroundLoad::format() const
 {
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard lock(m_shared->mutex);
     return m_shared->format;
 }
 
 bool BackgroundLoad::veryLongWord() const
 {
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard lock(m_shared->mutex);
     return m_shared->veryLongWord;
 }
 
 std::optional<QString> BackgroundLoad::takePiece()
 {
-    QMutexLocker lock(&m_shared->mutex);
-    if (m_shared->pieces.empty())
+    std::optional<Shared::Piece> piece = m_shared->pieces.tryPop();
+    if (!piece)
         return std::nullopt;
-    Shared::Piece piece = std::move(m_shared->pieces.front());
-    m_shared->pieces.pop_front();
-    m_shared->waitingChars -= piece.text.size();
-    m_shared->takenBytes = piece.endByte;
-    m_shared->room.wakeAll();
-    return std::move(piece.text);
+    m_takenBytes = piece->endByte;
+    return std::move(piece->text);
 }
 
 double BackgroundLoad::progress() const
 {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->textBytes > 0 ? double(m_shared->takenBytes) / double(m_shared->textBytes) : 1.0;
+    qsizetype textBytes;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        textBytes = m_shared->textBytes;
+    }
+    return textBytes > 0 ? double(m_takenBytes) / double(textBytes) : 1.0;
 }
 
 bool BackgroundLoad::allTaken() const
 {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->ended && m_shared->pieces.empty();
+    return m_shared->pieces.drained();
 }
 
 namespace {
 
-void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function<void(bool)> &notify,
+void runLoad(BackgroundLoad::Shared &s, const QString &path, std::stop_token stop, core::Wakeup &wake,
              WorkerWatch *watch)
 {
     const auto decide = [&](LoadResult::Status status) {
         {
-            QMutexLocker lock(&s.mutex);
+            const std::lock_guard lock(s.mutex);
             s.status = status;
-            if (status != LoadResult::Status::Loaded)
-                s.ended = true;
+            s.decided = true;
         }
-        notify(true);
+        if (status != LoadResult::Status::Loaded)
+            s.pieces.end();
+        wake.wake();
     };
     const QFileInfo info(path);
     if (!info.exists())
@@ -192,7 +170,7 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
     QByteArray bytes;
     bytes.reserve(info.size());
     for (;;) {
-        if (s.cancelled)
+        if (stop.stop_requested())
             return;
         const qsizetype at = bytes.size();
         const qint64 room = std::min(kReadPiece, core::maxTextFileBytes + 1 - at);
@@ -232,7 +210,7 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
         const qsizetype begin = part.data() - bytes.constData(), end = begin + part.size();
         utf8 = Utf8Check::Valid;
         for (qsizetype at = begin; at < end;) {
-            if (s.cancelled)
+            if (stop.stop_requested())
                 return;
             qsizetype next = pieceEnd(int(decoded.size()), at, end);
             // Each piece whole sequences: back to the start of one cut here.
@@ -252,7 +230,7 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
     if (!checks)
         return decide(LoadResult::Status::NotText);
     {
-        QMutexLocker lock(&s.mutex);
+        const std::lock_guard lock(s.mutex);
         s.format = checks->format;
         s.veryLongWord = checks->veryLongWord;
         s.textBytes = checks->end - checks->begin;
@@ -277,74 +255,109 @@ void runLoad(BackgroundLoad::Shared &s, const QString &path, const std::function
             next = {decode(QByteArrayView(bytes).sliced(at, end - at)), end - checks->begin};
             at = end;
         }
-        QMutexLocker lock(&s.mutex);
-        while (s.waitingChars > kAhead && !s.cancelled)
-            s.room.wait(&s.mutex);
-        if (s.cancelled)
+        if (next.text.isEmpty())
+            continue;
+        if (!s.pieces.push(std::move(next), stop))
             return;
-        if (!next.text.isEmpty()) {
-            s.waitingChars += next.text.size();
-            s.pieces.push_back(std::move(next));
-        }
-        lock.unlock();
-        notify(false);
+        wake.wake();
     }
-    {
-        QMutexLocker lock(&s.mutex);
-        s.ended = true;
-    }
-    notify(false);
 }
 
 } // namespace
 
 struct BackgroundSave::Shared
 {
-    std::atomic<bool> cancelled{false}; // never set: a save runs to its end
-    std::atomic<bool> ended{false};
+    const std::atomic<bool> cancelled{false}; // for the watch: a save runs to its end
+    std::mutex mutex;
+    bool ended = false;
     std::optional<TextFormat> result;
 };
 
-BackgroundSave::BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> slices, bool emptyText,
-                               const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode,
-                               QObject *parent, std::shared_ptr<WorkerWatch> watch)
-    : QObject(parent), m_shared(std::make_shared<Shared>())
+namespace {
+std::shared_ptr<const TextSlices> wholeText(QString text)
 {
-    if (watch)
-        watch->started();
-    m_thread = QThread::create([this, shared = m_shared, path, slices, emptyText, format, newFileMode, watch] {
+    auto slices = std::make_shared<TextSlices>();
+    slices->append(std::move(text));
+    slices->finish();
+    return slices;
+}
+} // namespace
+
+BackgroundSave::BackgroundSave(const QString &path, std::unique_ptr<DocumentTextTaker> taker,
+                               const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode,
+                               QObject *parent, std::shared_ptr<WorkerWatch> watch) :
+    BackgroundSave(path, taker->slices(), taker->emptyText(), std::move(taker), format, newFileMode, parent,
+                   std::move(watch))
+{
+}
+
+BackgroundSave::BackgroundSave(const QString &path, QString text, const TextFormat &format,
+                               std::optional<QFileDevice::Permissions> newFileMode, QObject *parent,
+                               std::shared_ptr<WorkerWatch> watch) :
+    BackgroundSave(path, wholeText(text), text.isEmpty(), nullptr, format, newFileMode, parent, std::move(watch))
+{
+}
+
+BackgroundSave::BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> text, bool emptyText,
+                               std::unique_ptr<DocumentTextTaker> &&taker, const TextFormat &format,
+                               std::optional<QFileDevice::Permissions> newFileMode, QObject *parent,
+                               std::shared_ptr<WorkerWatch> watch) :
+    QObject(parent),
+    m_taker(std::move(taker)),
+    m_text(std::move(text)),
+    m_shared(std::make_unique<Shared>()),
+    m_watch(started(std::move(watch))),
+    m_wakeup([this] {
+        if (ended())
+            Q_EMIT done();
+    }),
+    // The stop is never looked at: a save runs to its end.
+    m_worker([this, path, slices = m_text.get(), emptyText, format, newFileMode](std::stop_token) {
         int piece = 0;
         const auto written = saveTextSlices(
-            path, [&slices](qsizetype i) { return slices->wait(i); }, emptyText, format,
+            path, [slices](qsizetype i) { return slices->wait(i); }, emptyText, format,
             [&](QByteArrayView bytes, const core::PieceWriter &write) {
-                if (watch)
-                    watch->reached(WorkerWatch::Kind::Save, piece, shared->cancelled);
+                if (m_watch)
+                    m_watch->reached(WorkerWatch::Kind::Save, piece, m_shared->cancelled);
                 ++piece;
                 return write(bytes);
             },
             newFileMode, core::Links::Follow);
-        shared->result = written;
-        shared->ended = true;
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT done(); }, Qt::QueuedConnection);
-        if (watch)
-            watch->ended();
-    });
-    m_thread->start();
+        {
+            const std::lock_guard lock(m_shared->mutex);
+            m_shared->result = written;
+            m_shared->ended = true;
+        }
+        m_wakeup.wake();
+        if (m_watch)
+            m_watch->ended();
+    })
+{
+    if (m_taker)
+        m_taker->start();
 }
 
 BackgroundSave::~BackgroundSave()
 {
     wait();
-    delete m_thread;
 }
 
 void BackgroundSave::wait()
 {
-    m_thread->wait();
+    if (m_taker)
+        m_taker->finishNow();
+    m_worker.join();
+}
+
+bool BackgroundSave::ended() const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->ended;
 }
 
 std::optional<TextFormat> BackgroundSave::result() const
 {
+    const std::lock_guard lock(m_shared->mutex);
     return m_shared->ended ? m_shared->result : std::nullopt;
 }
 

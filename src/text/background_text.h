@@ -1,40 +1,18 @@
 #pragma once
 
+#include "core/worker.h"
 #include "text_file.h"
+#include "text_slices.h"
 
-#include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QWaitCondition>
 #include <atomic>
 #include <memory>
 
-class QThread;
-
-// The editor's load and save of a whole file on a worker thread, so that a big file never holds
-// up the window. Plain Qt Core: the window hands text in and takes text out on its own thread.
+// The editor's load and save of a whole file on a worker thread (core::Worker), so that a big
+// file never holds up the window. The window hands text in and takes text out on its own thread.
 namespace text {
 
-// A text handed over in slices from the thread that holds it to a worker, in order: the worker
-// reads slice i while later ones are still being added. The slices stay until the last owner
-// lets go, so a save can start again from the first. Thread-safe.
-class TextSlices
-{
-public:
-    void append(QString slice);
-    // No more slices come.
-    void finish();
-    bool isFinished() const;
-    // Slice i, waiting until it is there; nullopt when the finished text has fewer slices. The
-    // view stays valid as long as this object lives.
-    std::optional<QStringView> wait(qsizetype index) const;
-
-private:
-    mutable QMutex m_mutex;
-    mutable QWaitCondition m_changed;
-    QList<QString> m_slices;
-    bool m_finished = false;
-};
+class DocumentTextTaker;
 
 // Lets the maker of a load or a save follow its worker and hold it at a piece of its text, so
 // that a test sees the window while the worker runs. The program passes none.
@@ -93,29 +71,40 @@ Q_SIGNALS:
     void textWaiting();
 
 private:
-    std::shared_ptr<Shared> m_shared;
+    void woken();
+
+    std::unique_ptr<Shared> m_shared;
     std::shared_ptr<WorkerWatch> m_watch;
-    QThread *m_thread;
+    qsizetype m_takenBytes = 0;
+    bool m_decided = false; // decided() has been sent
+    core::Wakeup m_wakeup;
+    core::Worker m_worker; // last: joined before the rest goes
 };
 
-// Writes a text that arrives in TextSlices to a file on a worker thread, which starts at once,
-// through saveTextSlices: all or nothing, with the same format rules as saveTextFile.
-// done() comes once the file is in place or the save has failed.
+// Writes the text a DocumentTextTaker takes out of a document to a file on a worker thread,
+// which starts at once, through saveTextSlices: all or nothing, with the same format rules as
+// saveTextFile. done() comes once the file is in place or the save has failed. The save owns the
+// taker, so whoever waits for the save cannot forget to let the taker finish first.
 class BackgroundSave : public QObject
 {
     Q_OBJECT
 public:
-    // A new file gets newFileMode (nullopt: the umask's default); a symbolic link is followed,
-    // as the editor's files are the user's own.
-    BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> slices, bool emptyText,
-                   const TextFormat &format, std::optional<QFileDevice::Permissions> newFileMode = std::nullopt,
+    // Starts the taker. A new file gets newFileMode (nullopt: the umask's default); a symbolic
+    // link is followed, as the editor's files are the user's own.
+    BackgroundSave(const QString &path, std::unique_ptr<DocumentTextTaker> taker, const TextFormat &format,
+                   std::optional<QFileDevice::Permissions> newFileMode = std::nullopt,
+                   QObject *parent = nullptr, std::shared_ptr<WorkerWatch> watch = {});
+    // The same for a text already out of the box, whole.
+    BackgroundSave(const QString &path, QString text, const TextFormat &format,
+                   std::optional<QFileDevice::Permissions> newFileMode = std::nullopt,
                    QObject *parent = nullptr, std::shared_ptr<WorkerWatch> watch = {});
     // Waits for the save to end: a save is never cut short.
     ~BackgroundSave() override;
 
-    // Blocks until the worker has ended; the slices must be finished by then.
+    // Takes the rest of the text at once and blocks until the file is written (or the save failed).
     void wait();
-    // Once done(): the format on disk, or nullopt when the save failed (the old file is as it was).
+    // Once done() or wait(): the format on disk, or nullopt when the save failed (the old file is
+    // as it was).
     std::optional<TextFormat> result() const;
 
 Q_SIGNALS:
@@ -123,8 +112,18 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    std::shared_ptr<Shared> m_shared;
-    QThread *m_thread;
+    BackgroundSave(const QString &path, std::shared_ptr<const TextSlices> text, bool emptyText,
+                   std::unique_ptr<DocumentTextTaker> &&taker, const TextFormat &format,
+                   std::optional<QFileDevice::Permissions> newFileMode, QObject *parent,
+                   std::shared_ptr<WorkerWatch> watch);
+    bool ended() const;
+
+    std::unique_ptr<DocumentTextTaker> m_taker; // none for a whole text
+    std::shared_ptr<const TextSlices> m_text;   // the taker's, or the whole text
+    std::unique_ptr<Shared> m_shared;
+    std::shared_ptr<WorkerWatch> m_watch;
+    core::Wakeup m_wakeup;
+    core::Worker m_worker; // last: joined before the rest goes
 };
 
 } // namespace text

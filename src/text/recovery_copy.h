@@ -1,6 +1,6 @@
 #pragma once
 
-#include "background_text.h"
+#include "text_slices.h"
 #include "text_file.h"
 
 #include <QDateTime>

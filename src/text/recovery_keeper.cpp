@@ -1,18 +1,18 @@
 #include "recovery_keeper.h"
 
 #include "core/file_io.h"
-#include "document_text.h"
 #include "core/size_bounds.h"
+#include "document_text.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QTimer>
-#include <algorithm>
+#include <QWidget>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
-#include <vector>
 
 namespace text {
 namespace {
@@ -43,20 +43,12 @@ private:
     QTimer m_timer;
 };
 
-// One thread for every copy, so a large text is written without freezing its window.
-QThreadPool &writer()
+// Every window's keeper, found through the windows: nothing else holds them.
+QList<RecoveryKeeper *> liveKeepers()
 {
-    static auto *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
-
-std::vector<RecoveryKeeper *> &liveKeepers()
-{
-    static std::vector<RecoveryKeeper *> keepers;
+    QList<RecoveryKeeper *> keepers;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        keepers += window->findChildren<RecoveryKeeper *>();
     return keepers;
 }
 
@@ -85,6 +77,19 @@ struct RecoveryKeeper::Shared
     std::atomic<quint64> generation{0}; // every newer request makes older writes void
     std::atomic<bool> failed{false};    // reported once; no copies after it
 
+    // A copy to write, as asked for; only the newest waits, as a newer one voids the others.
+    struct Job
+    {
+        quint64 asked;
+        RecoveryCopy copy;
+        std::shared_ptr<const TextSlices> text;
+    };
+    core::BoundedQueue<Job> jobs{1};
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    quint64 done = 0;   // the last job the writer has ended (under doneMutex)
+    quint64 queued = 0; // the last job queued (event thread only)
+
     // Writes the copy unless a newer request came since it was asked for (the call runs under
     // the mutex).
     void store(quint64 asked, const RecoveryCopy &copy, const TextSlices &text)
@@ -98,6 +103,26 @@ struct RecoveryKeeper::Shared
         }
         if (!writeRecoveryCopy(path, copy, text, stale) && !stale())
             fail(QStringLiteral("kan inte skriva %1").arg(QDir::toNativeSeparators(path)));
+    }
+
+    // The writer's loop: one copy at a time, in the order asked.
+    void writeJobs(std::stop_token stop)
+    {
+        while (std::optional<Job> job = jobs.pop(stop)) {
+            {
+                const std::lock_guard lock(mutex);
+                store(job->asked, job->copy, *job->text);
+            }
+            const std::lock_guard lock(doneMutex);
+            done = job->asked;
+            doneChanged.notify_all();
+        }
+    }
+
+    void waitForJobs()
+    {
+        std::unique_lock lock(doneMutex);
+        doneChanged.wait(lock, [this] { return done >= queued; });
     }
 
     bool makeFolder() const
@@ -128,7 +153,7 @@ RecoveryKeeper::RecoveryKeeper(QObject *parent, Recovery &&recovery, QString win
     m_question(std::move(recovery.question)),
     m_takeAtOnce(recovery.takeAtOnce),
     m_document(document),
-    m_shared(std::make_shared<Shared>())
+    m_shared(std::make_unique<Shared>())
 {
     if (!recovery.folder.isEmpty() && m_delay && m_question) {
         m_shared->folder = recovery.folder;
@@ -136,14 +161,12 @@ RecoveryKeeper::RecoveryKeeper(QObject *parent, Recovery &&recovery, QString win
         m_shared->path = m_path;
         m_delay->elapsed = [this] { write(); };
     }
-    liveKeepers().push_back(this);
 }
 
 RecoveryKeeper::~RecoveryKeeper()
 {
-    auto &keepers = liveKeepers();
-    keepers.erase(std::remove(keepers.begin(), keepers.end(), this), keepers.end());
     windowClosed();
+    // The writer goes next (the last member): a copy it was writing is void by now.
 }
 
 void RecoveryKeeper::windowClosed()
@@ -243,10 +266,13 @@ void RecoveryKeeper::write()
     connect(m_taking, &DocumentTextTaker::finished, this,
             [this, taker = m_taking.data(), copy = record()] {
                 const quint64 asked = ++m_shared->generation;
-                writer().start([shared = m_shared, asked, copy, text = taker->slices()] {
-                    const std::lock_guard lock(shared->mutex);
-                    shared->store(asked, copy, *text);
-                });
+                if (!m_writer) {
+                    // Started with the first copy: most windows never need one.
+                    m_writer = std::make_unique<core::Worker>(
+                        [shared = m_shared.get()](std::stop_token stop) { shared->writeJobs(stop); });
+                }
+                m_shared->queued = asked;
+                m_shared->jobs.pushNewest({asked, copy, taker->slices()});
                 m_taking = nullptr;
                 taker->deleteLater();
             });
@@ -277,16 +303,18 @@ void RecoveryKeeper::writeNow()
 void RecoveryKeeper::keepAll()
 {
     // A window may go while its save ends.
-    std::vector<QPointer<RecoveryKeeper>> keepers(liveKeepers().begin(), liveKeepers().end());
+    QList<QPointer<RecoveryKeeper>> keepers;
+    for (RecoveryKeeper *keeper : liveKeepers())
+        keepers.append(keeper);
     // Kept first: a window that closes once its save has ended keeps its copy.
-    for (RecoveryKeeper *keeper : keepers)
+    for (RecoveryKeeper *keeper : std::as_const(keepers))
         keeper->m_kept = true;
     // A copy is taken only when no save runs; a save that succeeds leaves no copy to write.
-    for (const auto &keeper : keepers) {
+    for (const auto &keeper : std::as_const(keepers)) {
         if (keeper && keeper->m_finishSave)
             keeper->m_finishSave();
     }
-    for (const auto &keeper : keepers) {
+    for (const auto &keeper : std::as_const(keepers)) {
         if (!keeper)
             continue;
         keeper->writeNow();
@@ -297,7 +325,8 @@ void RecoveryKeeper::keepAll()
 
 void RecoveryKeeper::waitForWrites()
 {
-    writer().waitForDone();
+    for (RecoveryKeeper *keeper : liveKeepers())
+        keeper->m_shared->waitForJobs();
 }
 
 } // namespace text

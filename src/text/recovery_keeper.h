@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/worker.h"
 #include "document_text.h"
 #include "recovery_copy.h"
 #include "restore_question.h"
@@ -45,10 +46,11 @@ Recovery standardRecovery(const QString &folder);
 // Keeps one window's recovery copy (FOLDER/WINDOW.kovra) while its text differs from its file:
 // written a moment after typing stops, and deleted once the text is saved or let go. The text is
 // taken out of the document as the editor's save takes it (a large one in slices, over a few
-// turns of the event loop; a change meanwhile starts over) and written off the event thread.
-// Copies are only written and deleted one at a time, in the order asked, so a late write never
-// brings back a copy deleted since. A folder or copy that cannot be written is reported once on
-// stderr; the window then goes on without a copy.
+// turns of the event loop; a change meanwhile starts over) and written by the keeper's own
+// worker, started with the first copy. Copies are only written and deleted one at a time, in the
+// order asked, so a late write never brings back a copy deleted since. A folder or copy that
+// cannot be written is reported once on stderr; the window then goes on without a copy. The
+// keepers are found through the windows that own them (keepAll, waitForWrites).
 class RecoveryKeeper : public QObject
 {
     Q_OBJECT
@@ -111,10 +113,11 @@ private:
     std::function<void()> m_finishSave;
     QPointer<const QTextDocument> m_document;
     QPointer<DocumentTextTaker> m_taking; // a copy's text being taken out
-    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<Shared> m_shared;
     bool m_disabled = false;
     bool m_dirty = false; // changed since the last copy was taken
     bool m_kept = false;  // leave the copy when the window goes
+    std::unique_ptr<core::Worker> m_writer; // last: joined before the rest goes
 };
 
 } // namespace text

@@ -362,15 +362,14 @@ void SkrivaWindow::cancelLoad()
 void SkrivaWindow::writeTo(const QString &path)
 {
     m_savePath = path;
-    m_taker = new DocumentTextTaker(m_text->document(), this, m_workers.takeAtOnce);
     // What the editor creates in the data folder is the user's alone, as everything there.
     const bool inDataFolder = !m_dataRoot.isEmpty() && QFileInfo(path).absoluteFilePath().startsWith(m_dataRoot);
-    m_saveJob = new BackgroundSave(path, m_taker->slices(), m_taker->emptyText(), m_format,
+    auto taker = std::make_unique<DocumentTextTaker>(m_text->document(), nullptr, m_workers.takeAtOnce);
+    m_saveJob = new BackgroundSave(path, std::move(taker), m_format,
                                    inDataFolder ? std::optional(core::privateFileMode) : std::nullopt, this,
                                    m_workers.watch);
     connect(m_saveJob, &BackgroundSave::done, this, &SkrivaWindow::saveEnded);
     setBusy(true);
-    m_taker->start();
 }
 
 void SkrivaWindow::saveEnded()
@@ -379,8 +378,6 @@ void SkrivaWindow::saveEnded()
     disconnect(m_saveJob, nullptr, this, nullptr);
     m_saveJob->deleteLater();
     m_saveJob = nullptr;
-    m_taker->deleteLater();
-    m_taker = nullptr;
     if (written) {
         setCurrentPath(m_savePath);
         m_format = *written;
@@ -402,7 +399,6 @@ void SkrivaWindow::finishSaveNow()
 {
     if (!m_saveJob)
         return;
-    m_taker->finishNow();
     m_saveJob->wait();
     saveEnded();
 }

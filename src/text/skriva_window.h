@@ -106,9 +106,8 @@ private:
     QPointer<DocumentTextFeeder> m_feeder;
     QTimer m_progressDelay;
 
-    // A save: the worker, the slices it writes from, where it writes.
+    // A save (it takes the text out of the box itself) and where it writes.
     QPointer<BackgroundSave> m_saveJob;
-    QPointer<DocumentTextTaker> m_taker;
     QString m_savePath;
     bool m_closeWhenSaved = false;
 };

@@ -2,16 +2,12 @@
 
 #include "core/file_io.h"
 #include "core/size_bounds.h"
+#include "core/worker.h"
 
 #include <QFileInfo>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <vector>
 
 namespace text {
 namespace {
@@ -43,9 +39,10 @@ private:
     bool m_lastWasCr = false;
 };
 
-// Encoding and writing take about as long each for a large text, so a helper thread encodes
-// while this one writes; a few pieces wait between them at most. The pieces reach `write` in
-// the same order and the same cuts as encodeSlices gives them.
+// Encoding and writing take about as long each for a large text, so a worker encodes while
+// this thread writes; a few pieces wait between them at most, and their buffers go back to the
+// encoder to be filled again. The pieces reach `write` in the same order and the same cuts as
+// encodeSlices gives them.
 Encoded encodeWhileWriting(const SliceSource &slice, const EncodePlan &plan, const core::PieceWriter &write)
 {
     constexpr size_t kWaiting = 4;
@@ -54,56 +51,30 @@ Encoded encodeWhileWriting(const SliceSource &slice, const EncodePlan &plan, con
         QByteArray buffer;
         qsizetype size;
     };
-    QMutex mutex;
-    QWaitCondition changed;
-    std::deque<Queued> full;
-    std::vector<QByteArray> spare;
-    bool encodingEnded = false;
-    bool writeFailed = false;
+    core::BoundedQueue<Queued> full(kWaiting);
+    core::BoundedQueue<QByteArray> spare(kWaiting + 1);
     Encoded encoded;
-    QThread *encoder = QThread::create([&] {
-        encoded = encodeSlices(slice, plan, [&](QByteArray &buffer, qsizetype size) {
-            QMutexLocker lock(&mutex);
-            while (full.size() >= kWaiting && !writeFailed)
-                changed.wait(&mutex);
-            if (writeFailed)
-                return false;
-            full.push_back({std::move(buffer), size});
-            buffer = QByteArray();
-            if (!spare.empty()) {
-                buffer = std::move(spare.back());
-                spare.pop_back();
-            }
-            changed.wakeAll();
-            return true;
+    bool writeFailed = false;
+    {
+        core::Worker encoder([&](std::stop_token stop) {
+            encoded = encodeSlices(slice, plan, [&](QByteArray &buffer, qsizetype size) {
+                if (!full.push({std::move(buffer), size}, stop))
+                    return false; // the write failed
+                buffer = spare.tryPop().value_or(QByteArray());
+                return true;
+            });
+            full.end();
         });
-        QMutexLocker lock(&mutex);
-        encodingEnded = true;
-        changed.wakeAll();
-    });
-    encoder->start();
-    QMutexLocker lock(&mutex);
-    for (;;) {
-        while (full.empty() && !encodingEnded)
-            changed.wait(&mutex);
-        if (full.empty())
-            break;
-        Queued piece = std::move(full.front());
-        full.pop_front();
-        changed.wakeAll();
-        lock.unlock();
-        const bool ok = write(QByteArrayView(piece.buffer.constData(), piece.size));
-        lock.relock();
-        spare.push_back(std::move(piece.buffer));
-        if (!ok) {
-            writeFailed = true;
-            changed.wakeAll();
-            break;
+        while (std::optional<Queued> piece = full.pop()) {
+            if (!write(QByteArrayView(piece->buffer.constData(), piece->size))) {
+                writeFailed = true;
+                full.close();
+                break;
+            }
+            spare.pushNewest(std::move(piece->buffer));
         }
+        encoder.join();
     }
-    lock.unlock();
-    encoder->wait();
-    delete encoder;
     if (writeFailed)
         encoded.outcome = Encoded::WriteFailed;
     return encoded;

@@ -208,24 +208,27 @@ void TestBackgroundText::slicesAreTheDocumentText()
 void TestBackgroundText::saveFromSlices()
 {
     QTemporaryDir dir;
-    auto slices = std::make_shared<text::TextSlices>();
-    const QString path = dir.filePath(QStringLiteral("out.txt"));
-    text::BackgroundSave save(path, slices, false, text::TextFormat());
-    QSignalSpy done(&save, &text::BackgroundSave::done);
     QString whole;
-    for (const QString &slice : {QStringLiteral("r\u00E4ksm\u00F6rg\u00E5s\u2029"), QStringLiteral("och \u20AC"),
-                                 QStringLiteral("\u2029\u03A9")}) {
-        slices->append(slice);
-        whole += slice;
-    }
-    slices->finish();
+    while (whole.size() < 400'000)
+        whole += QStringLiteral("r\u00E4ksm\u00F6rg\u00E5s\n");
+    whole += QStringLiteral("och \u20AC\n\u03A9");
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(whole);
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    auto taker = std::make_unique<text::DocumentTextTaker>(&document, nullptr, 0);
+    const text::DocumentTextTaker *slicing = taker.get();
+    text::BackgroundSave save(path, std::move(taker), text::TextFormat());
+    QSignalSpy done(&save, &text::BackgroundSave::done);
     QTRY_COMPARE(done.count(), 1);
+    // The euro sign came in a later slice than the first.
+    QVERIFY(!slicing->slices()->wait(0)->contains(u'\u20AC'));
     const auto written = save.result();
     QVERIFY(written);
     QCOMPARE(written->encoding, text::Encoding::Utf8);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), text::encodeText(whole, text::TextFormat()).bytes);
+    QCOMPARE(f.readAll(), text::encodeText(document.toRawText(), text::TextFormat()).bytes);
 }
 
 QTEST_MAIN(TestBackgroundText)

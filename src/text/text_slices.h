@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace text {
+
+// A text handed over in slices from the thread that holds it to a worker, in order: the worker
+// reads slice i while later ones are still being added. The slices stay until the last owner
+// lets go, so a save can start again from the first. Thread-safe.
+class TextSlices
+{
+public:
+    void append(QString slice);
+    // No more slices come.
+    void finish();
+    bool isFinished() const;
+    // Slice i, waiting until it is there; nullopt when the finished text has fewer slices. The
+    // view stays valid as long as this object lives.
+    std::optional<QStringView> wait(qsizetype index) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    QList<QString> m_slices;
+    bool m_finished = false;
+};
+
+} // namespace text
