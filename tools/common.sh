@@ -61,6 +61,12 @@ build() {
   cmake --build "$1"
 }
 
+# The tests that run workers, with ThreadSanitizer (tools/test runs them with label "workers").
+build_tsan() {
+  configure build-tsan -DKOVRA_TSAN=ON
+  cmake --build build-tsan --target kovra_worker_tests
+}
+
 # The fuzz targets, built with clang.
 build_fuzz() {
   CC=clang-14 CXX=clang++-14 build build-fuzz -DKOVRA_FUZZ=ON -DKOVRA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
