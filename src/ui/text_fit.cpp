@@ -19,9 +19,13 @@ int stretchOf(const QFont &font)
     return font.stretch() == QFont::AnyStretch ? 100 : font.stretch();
 }
 
+// The font itself where the stretch is its own: a font told its own stretch of 100 is another
+// font to Qt, looked up and shaped with apart from the one that paints the text (a third of a
+// millisecond more to fit the start window's captions).
 QFont withStretch(QFont font, int stretch)
 {
-    font.setStretch(stretch);
+    if (stretch != stretchOf(font))
+        font.setStretch(stretch);
     return font;
 }
 
@@ -296,7 +300,7 @@ Fit fitText(const QString &text, const QFont &font, QSize room, bool wrap, bool 
 
 QFont Fit::face(QFont font) const
 {
-    font.setStretch(stretch);
+    font = withStretch(font, stretch);
     if (points > 0)
         font.setPointSizeF(points);
     return font;
