@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
+#include <utility>
 
 namespace text {
 namespace {
@@ -391,7 +392,9 @@ void SkrivaWindow::saveEnded()
         ui::showMessage(m_label, core::messages::failed);
     }
     setBusy(false);
-    if (m_closeWhenSaved)
+    // A close waited for the file to be whole; after a failed save the text is in no file, so
+    // the window stays with "fel" rather than let it go unseen.
+    if (std::exchange(m_closeWhenSaved, false) && written)
         close();
 }
 

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void invalidUtf8NearTheEndIsDecidedBeforeShowing();
     void heldSave_data();
     void heldSave();
+    void closeDuringAFailingSaveKeepsTheText_data();
+    void closeDuringAFailingSaveKeepsTheText();
     void avslutaDuringSaveEndsOnceSaved();
     void fileAboveTheBoundIsNotRead();
 };
@@ -663,6 +665,51 @@ void TestSkrivaWindow::heldSave()
     QTRY_VERIFY(e.window.isNull());
     QCOMPARE(e.workers->running(), 0);
     QCOMPARE(e.read(QStringLiteral("big.txt")), "x" + big);
+}
+
+// A close asked for while a save runs waits for the file to be whole: when the save fails
+// instead, the window stays with "fel" and the text, which is in no file, and a later save that
+// succeeds does not close it either.
+void TestSkrivaWindow::closeDuringAFailingSaveKeepsTheText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("close box") << QStringLiteral("close");
+    QTest::addRow("bye") << QStringLiteral("bye");
+}
+
+void TestSkrivaWindow::closeDuringAFailingSaveKeepsTheText()
+{
+    QFETCH(QString, how);
+    TestApp app;
+    Editor e(app);
+    e.write(QStringLiteral("a.txt"), "abc\r\n");
+    QVERIFY(e.open(QStringLiteral("a.txt")));
+    QTest::keyClicks(e.text, QStringLiteral("x"));
+    {
+        WriteFault fault;
+        {
+            Hold hold(*e.workers, true, 0);
+            e.spara->click();
+            QTRY_COMPARE(e.workers->held(), 1);
+            if (how == u"close")
+                e.window->close();
+            else
+                e.bye->click();
+            QVERIFY(!e.window.isNull());
+        }
+        QVERIFY(e.idle());
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!e.window.isNull());
+    QVERIFY(e.window->isVisible());
+    QCOMPARE(e.label->text(), QStringLiteral("fel"));
+    QCOMPARE(e.text->document()->toRawText(), QStringLiteral("xabc"));
+    QVERIFY(e.text->document()->isModified());
+    QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("abc\r\n"));
+    QVERIFY(e.press(e.spara));
+    QCoreApplication::processEvents();
+    QVERIFY(!e.window.isNull() && e.window->isVisible());
+    QCOMPARE(e.read(QStringLiteral("a.txt")), QByteArray("xabc\r\n"));
 }
 
 // "avsluta" ends the event loop while the editor is open: a save still running ends first.
