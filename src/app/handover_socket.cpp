@@ -196,6 +196,12 @@ Asked askToRaise(const QString &path, int timeout)
         // A full queue of connections: a kovra that is there but busy.
         return errno == EAGAIN || errno == EINTR ? Asked::Silent : Asked::Refused;
     }
+    // Only a kovra of this user's: a short name sits in the shared temporary folder, where
+    // another user could listen first and make every start end as if handed over.
+    ucred peer = {};
+    socklen_t peerSize = sizeof peer;
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::geteuid())
+        return Asked::Refused;
     for (qsizetype sent = 0; sent < kRequest.size();) {
         if (!waitFor(socket.fd, POLLOUT, deadline))
             return Asked::Silent;

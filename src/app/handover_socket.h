@@ -49,7 +49,7 @@ private:
 enum class Asked {
     Answered, // the running one raised its window
     NoSocket, // nothing at that place
-    Refused,  // a socket, but nothing listens at it (left by a killed kovra)
+    Refused,  // a socket, but nothing listens at it (left by a killed kovra), or another user does
     Silent,   // it took the connection but did not answer in time
 };
 // Asks the kovra listening at path to raise its window, waiting at most timeout ms.

@@ -21,9 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -210,6 +214,7 @@ private Q_SLOTS:
     void unusableLock();
     void socketPlaces_data();
     void socketPlaces();
+    void anotherUsersSocketIsNotAnswer();
     void parentsMadeForTheLock_data();
     void parentsMadeForTheLock();
     void recentWindow();
@@ -544,6 +549,55 @@ void TestSingleInstance::socketPlaces()
     QCOMPARE(st.st_mode & 0777, mode_t(0700));
     server.close();
     QVERIFY(!QFileInfo::exists(at.server));
+}
+
+// A socket another user listens at (the short names go in the shared temporary folder) is not
+// a kovra of this user's: its "ok" hands nothing over, and the start does not end on it.
+void TestSingleInstance::anotherUsersSocketIsNotAnswer()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to listen as another user");
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/kovra.socket"));
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // As nobody: answers every connection as a running kovra would.
+        ::close(ready[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
+            ::chmod(addr.sun_path, 0777) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(1);
+        [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char request[6];
+            if (c >= 0 && ::recv(c, request, sizeof request, MSG_WAITALL) == ssize_t(sizeof request))
+                n = ::send(c, "ok\n", 3, MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const app::Asked asked = listening ? app::askToRaise(QFile::decodeName(path), 5000) : app::Asked::NoSocket;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY(listening);
+    QCOMPARE(asked, app::Asked::Refused);
 }
 
 void TestSingleInstance::parentsMadeForTheLock_data()
