@@ -118,6 +118,10 @@ HandoverServer::HandoverServer(QObject *parent) : QObject(parent) {}
 HandoverServer::~HandoverServer()
 {
     close();
+    // The connections still open count themselves down in m_open: they go while it is there,
+    // not in QObject's destructor after this object's members.
+    const QObjectList connections = children();
+    qDeleteAll(connections);
 }
 
 bool HandoverServer::listen(const QString &path)
