@@ -258,7 +258,9 @@ bool applyChange(const DataDirectory &data, QList<Step> steps, const QList<Step>
     }
     const auto [done, whole] = renameAll(steps);
     if (whole) {
-        removeJournal(data);
+        // The change is made either way; a journal left behind only repeats it at the next start.
+        if (!removeJournal(data))
+            warn(data, "cannot be removed; the next start finishes the change again");
         return true;
     }
     const QList<Step> back = before.first(done);
@@ -341,16 +343,25 @@ bool journalAllowsSave(const QString &path)
 
 bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)
 {
-    if (files.isEmpty())
+    QList<FileChange> changes;
+    changes.reserve(files.size());
+    for (const auto &[path, bytes] : files)
+        changes.append(FileChange::write(path, bytes));
+    return saveTogether(data, changes);
+}
+
+bool saveTogether(const DataDirectory &data, const QList<FileChange> &changes)
+{
+    if (changes.isEmpty())
         return true;
-    if (files.size() > kMaxFiles) // more than a journal may name
+    if (changes.size() > kMaxFiles) // more than a journal may name
         return false;
     const std::lock_guard lock(journalMutex());
     if (isThere(data.journalFile())) {
         QStringList names;
-        for (const auto &file : files) {
-            if (file.first.startsWith(data.root()))
-                names << file.first.sliced(data.root().size());
+        for (const FileChange &change : changes) {
+            if (change.path().startsWith(data.root()))
+                names << change.path().sliced(data.root().size());
         }
         if (!replayBeforeSaving(data, names))
             return false;
@@ -363,7 +374,8 @@ bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByt
     }
     QList<Step> steps;
     QList<Step> before;
-    for (const auto &[path, bytes] : files) {
+    for (const FileChange &change : changes) {
+        const QString &path = change.path();
         if (!path.startsWith(data.root()) || !isJournalTarget(QStringView(path).sliced(data.root().size())) ||
             !inOwnFolder(data, QStringView(path).sliced(data.root().size())))
             return false;
@@ -375,10 +387,14 @@ bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByt
             old = readFile(path, path == data.notesFile() ? maxTextFileBytes : maxRecordFileBytes);
             if (!old)
                 return false;
+        } else if (!change.bytes()) {
+            continue; // nothing to remove
         }
-        steps.append({path, bytes});
+        steps.append({path, change.bytes()});
         before.append({path, std::move(old)});
     }
+    if (steps.isEmpty())
+        return true;
     return applyChange(data, steps, before);
 }
 

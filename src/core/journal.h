@@ -16,9 +16,34 @@
 // next start finishes a change whose journal is still there.
 namespace core {
 
+// One file of a change: its new bytes, or its removal.
+class FileChange
+{
+public:
+    static FileChange write(QString path, QByteArray bytes) { return {std::move(path), std::move(bytes), {}}; }
+    static FileChange remove(QString path) { return {std::move(path), std::nullopt, {}}; }
+    const QString &path() const { return m_path; }
+    const std::optional<QByteArray> &bytes() const { return m_bytes; } // nullopt: removed
+
+private:
+    // The tag keeps a braced {path, bytes} from reading as a FileChange, so saveTogether's
+    // overloads stay apart.
+    struct Tag
+    {
+    };
+    FileChange(QString path, std::optional<QByteArray> bytes, Tag) : m_path(std::move(path)), m_bytes(std::move(bytes))
+    {
+    }
+    QString m_path;
+    std::optional<QByteArray> m_bytes;
+};
+
 // Replaces each file (absolute paths in the data folder, of the names isJournalTarget accepts)
-// with its bytes, as one change. On failure none of them has changed. Nothing is written when a
-// file there cannot be read whole first, or is a symbolic link.
+// with its bytes, or removes it, as one change. On failure none of them has changed. Nothing is
+// written or removed when a file there cannot be read whole first (so a failure can put it
+// back), is a symbolic link or not a plain file. A file to remove that is not there is left out.
+bool saveTogether(const DataDirectory &data, const QList<FileChange> &changes);
+// The same where every file gets new bytes.
 bool saveTogether(const DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files);
 
 enum class Replay {

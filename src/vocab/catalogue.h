@@ -25,6 +25,7 @@ public:
     // Exact comparison: letter case and blanks count.
     bool contains(const QString &name) const { return m_names.contains(name); }
     void append(const QString &name) { m_names.append(name); }
+    void removeAt(int i) { m_names.removeAt(i); }
 
     // The catalogue file; nullopt when a name cannot be stored.
     std::optional<QByteArray> toBytes() const;

@@ -83,11 +83,33 @@ GlostestWindow::GlostestWindow(const ui::AppContext &context) : m_context(contex
 void GlostestWindow::load()
 {
     m_info->setText(QStringLiteral("Glosor"));
+    readNames();
+}
+
+bool GlostestWindow::readNames()
+{
+    m_listfiler->clear();
+    m_names.clear();
     const auto catalogue = readCatalogue(m_context.data);
-    if (!catalogue)
-        return showChoiceMessage(Outcome::FileDamaged);
+    if (!catalogue) {
+        showChoiceMessage(Outcome::FileDamaged);
+        return false;
+    }
     m_names = catalogue->names();
     m_listfiler->addItems(m_names);
+    return true;
+}
+
+void GlostestWindow::testList(const QString &name)
+{
+    showListChoice();
+    if (!readNames())
+        return;
+    const auto found = m_listfiler->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return showChoiceMessage(Outcome::Failed);
+    m_listfiler->setCurrentItem(found.first(), QItemSelectionModel::ClearAndSelect);
+    openList();
 }
 
 void GlostestWindow::showChoiceMessage(Outcome outcome)

@@ -25,8 +25,14 @@ class GlostestWindow : public QWidget
 public:
     explicit GlostestWindow(const ui::AppContext &context);
 
+    // The builder's "testa glosa": reads the catalogue's names again, chooses that name and
+    // runs "ok", ending a test that runs.
+    void testList(const QString &name);
+
 private:
     void load();
+    // Lists the catalogue's names; false (with the message shown) when it cannot be read.
+    bool readNames();
     void openList();
     void checkAnswer();
     void showWordOrEnd();

@@ -24,7 +24,7 @@ std::optional<Catalogue> readCatalogue(const core::DataDirectory &data)
     return parseCatalogue(*bytes);
 }
 
-std::optional<WordList> loadWordList(const core::DataDirectory &data, const QString &name)
+std::optional<StoredList> readStoredList(const core::DataDirectory &data, const QString &name)
 {
     // A catalogue edited by hand must not lead the reader out of the folder.
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
@@ -35,7 +35,20 @@ std::optional<WordList> loadWordList(const core::DataDirectory &data, const QStr
     const auto answers = core::readFile(answersPath(data, name), core::maxRecordFileBytes);
     if (!answers)
         return std::nullopt;
-    return parseWordList(*words, *answers);
+    StoredList stored;
+    auto list = parseWordList(*words, *answers, &stored.entries);
+    if (!list)
+        return std::nullopt;
+    stored.list = std::move(*list);
+    return stored;
+}
+
+std::optional<WordList> loadWordList(const core::DataDirectory &data, const QString &name)
+{
+    auto stored = readStoredList(data, name);
+    if (!stored)
+        return std::nullopt;
+    return std::move(stored->list);
 }
 
 bool saveFiles(const core::DataDirectory &data, const QList<std::pair<QString, QByteArray>> &files)

@@ -39,6 +39,21 @@ WordList::Add WordList::add(const QString &word, const QString &answer)
     return Add::Added;
 }
 
+WordList::Add WordList::replace(int i, const QString &word, const QString &answer)
+{
+    if (!core::isStorableText(word) || !core::isStorableText(answer))
+        return Add::NotStorable;
+    m_words[i] = core::Value(word);
+    m_answers[i] = core::Value(answer);
+    return Add::Added;
+}
+
+void WordList::remove(int i)
+{
+    m_words.removeAt(i);
+    m_answers.removeAt(i);
+}
+
 std::optional<QByteArray> WordList::wordsBytes() const
 {
     return core::countedRecordBytes(m_words);
@@ -48,7 +63,7 @@ std::optional<QByteArray> WordList::answersBytes() const
     return core::countedRecordBytes(m_answers);
 }
 
-std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers)
+std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers, qsizetype *entries)
 {
     const auto count = words.readCount();
     // The answers file's own count is not used, but it has to be there.
@@ -60,14 +75,16 @@ std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordRea
     auto a = readEntries(answers, *count, WordList::kMaxWords);
     if (!a)
         return std::nullopt;
+    if (entries)
+        *entries = *count;
     return WordList(std::move(*w), std::move(*a));
 }
 
-std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers)
+std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers, qsizetype *entries)
 {
     auto w = core::RecordReader::fromBytes(words);
     auto a = core::RecordReader::fromBytes(answers);
-    return parseWordList(w, a);
+    return parseWordList(w, a, entries);
 }
 
 } // namespace vocab

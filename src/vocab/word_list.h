@@ -24,6 +24,9 @@ public:
     enum class Add { Added, Full, NotStorable };
     // Refuses a 101st pair and a text that no line of a record file can carry.
     Add add(const QString &word, const QString &answer);
+    // Replaces the pair at i (0-based) in place; never Full.
+    Add replace(int i, const QString &word, const QString &answer);
+    void remove(int i);
 
     int count() const { return int(m_words.size()); }
     // 0-based.
@@ -42,8 +45,9 @@ private:
 
 // Reads a list from its two files. The words count governs both files; a count that is not a
 // whole number from 0 up, or a file with fewer entries than the count, gives nullopt. Above 100
-// entries only the first 100 are kept.
-std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers);
-std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers);
+// entries only the first 100 are kept; entries, when given, is set to the count the files hold.
+std::optional<WordList> parseWordList(core::RecordReader &words, core::RecordReader &answers,
+                                      qsizetype *entries = nullptr);
+std::optional<WordList> parseWordList(QByteArrayView words, QByteArrayView answers, qsizetype *entries = nullptr);
 
 } // namespace vocab

@@ -1,9 +1,10 @@
 // Every write path of the program against real failing system calls: a child process performs
-// one save with the fault shim preloaded, which fails the Nth open, write, sync, rename, link or
-// mkdir in the data folder. Whatever fails, the save either reports failure and leaves every
+// one save with the fault shim preloaded, which fails the Nth open, write, sync, rename, link,
+// mkdir or unlink in the data folder. Whatever fails, the save either reports failure and leaves every
 // file as it was (no temporary file left over), or reports success with every new file whole;
 // a later save without the fault succeeds.
 
+#include "core/journal.h"
 #include "fault_process.h"
 #include "folder_tree.h"
 #include "shell/password_scrambler.h"
@@ -56,6 +57,8 @@ const QList<WritePath> kWritePaths = {
     {"editor-saveas-1252", kReplacing},
     {"editor-saveas-utf8", kReplacing},
     {"wordlist", kReplacing},
+    {"wordlist-change", kReplacing},
+    {"wordlist-remove", kReplacing + QStringList{QStringLiteral("unlink")}},
     {"hiscore", kReplacing},
     {"organiser-add", kReplacing},
     {"organiser-delete", kReplacing},
@@ -175,7 +178,14 @@ void TestSaveFaults::stepThroughFaults()
             QVERIFY2(faults::injected(run.calls), qPrintable(what + u'\n' + run.calls.join(u'\n')));
             QVERIFY2(run.exitCode == 0 || run.exitCode == 1,
                      qPrintable(what + QStringLiteral(" exit %1 ").arg(run.exitCode) + QString::fromLocal8Bit(run.errors)));
-            const Tree found = tree(job->root);
+            Tree found = tree(job->root);
+            if (run.exitCode == 0 && found.contains(QStringLiteral("kovra/journal.kovra"))) {
+                // The change is whole but its journal could not be removed: the next start
+                // finishes it, changing nothing more.
+                QCOMPARE(core::replayJournal(core::DataDirectory(job->root + QStringLiteral("/kovra"))),
+                         core::Replay::RolledForward);
+                found = tree(job->root);
+            }
             const Tree &expected = run.exitCode == 0 ? after : before;
             QVERIFY2(found == expected, qPrintable(what + (run.exitCode == 0 ? " reported done" : " reported failed") +
                                                    QStringLiteral("\nfound:\n") + describe(found) +

@@ -80,7 +80,7 @@ const std::map<QString, Table> &tables()
           {"listglosa", kList, "glosor i listan"},
           {"listsvar", kList, "svar i listan"},
           {"avsluta", kButton, "stäng"},
-          {"tillbaka", kButton, "mörkröd knapp, gör inget"},
+          {"tillbaka", kButton, "tillbaka"},
           {"ny", kButton, "ny"}}},
         {"glostest",
          {{"glostest", kWindow, "glostest"},

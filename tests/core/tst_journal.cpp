@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "core/file_io.h"
 #include "core/journal.h"
+#include "core/size_bounds.h"
 #include "test_app.h"
 #include "write_fault.h"
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -74,6 +76,9 @@ private Q_SLOTS:
     void savesEveryFileAndNothingElse();
     void refusedOrFailedChangesNothing_data();
     void refusedOrFailedChangesNothing();
+    void removesFilesWithTheChange();
+    void refusedRemovalChangesNothing_data();
+    void refusedRemovalChangesNothing();
     void completeJournalRolledForward_data();
     void completeJournalRolledForward();
     void unfollowableJournalRolledBack_data();
@@ -180,6 +185,66 @@ void TestJournal::refusedOrFailedChangesNothing()
     QVERIFY(!core::saveTogether(t.data, files));
     QCOMPARE(filesOf(t), before);
     QVERIFY(!QFile::exists(elsewhere));
+}
+
+void TestJournal::removesFilesWithTheChange()
+{
+    TestApp t;
+    t.write(u"glos/djur.kovra"_qs, kWords);
+    t.write(u"glos/djur2.kovra"_qs, kAnswers);
+    t.write(u"glos/filer.kvr"_qs, kCatalogue);
+    Files expected = filesOf(t);
+    // A file to remove that is not there is no failure.
+    QVERIFY(core::saveTogether(t.data, {core::FileChange::remove(t.data.glos(u"djur.kovra"_qs)),
+                                        core::FileChange::remove(t.data.glos(u"djur2.kovra"_qs)),
+                                        core::FileChange::remove(t.data.glos(u"saknas.kovra"_qs)),
+                                        core::FileChange::write(t.data.catalogueFile(), kEmpty)}));
+    expected.remove(u"glos/djur.kovra"_qs);
+    expected.remove(u"glos/djur2.kovra"_qs);
+    expected[u"glos/filer.kvr"_qs] = kEmpty;
+    QCOMPARE(filesOf(t), expected);
+}
+
+void TestJournal::refusedRemovalChangesNothing_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addRow("a symbolic link") << u"link"_qs;
+    QTest::addRow("a folder") << u"folder"_qs;
+    QTest::addRow("above the size bound") << u"large"_qs;
+    QTest::addRow("the catalogue cannot be written") << u"fault"_qs;
+}
+
+// Nothing is removed that could not be put back: the change is refused whole.
+void TestJournal::refusedRemovalChangesNothing()
+{
+    QFETCH(QString, setup);
+    TestApp t;
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(u"djur.kovra"_qs);
+    t.write(u"glos/djur2.kovra"_qs, kAnswers);
+    t.write(u"glos/filer.kvr"_qs, kCatalogue);
+    std::optional<WriteFault> fault;
+    if (setup == u"link") {
+        QFile f(elsewhere);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(kWords) == kWords.size());
+        f.close();
+        QVERIFY(QFile::link(elsewhere, t.path(u"glos/djur.kovra"_qs)));
+    } else if (setup == u"folder") {
+        QVERIFY(QDir().mkdir(t.path(u"glos/djur.kovra"_qs)));
+    } else if (setup == u"large") {
+        QFile f(t.path(u"glos/djur.kovra"_qs));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(core::maxRecordFileBytes + 1));
+    } else {
+        t.write(u"glos/djur.kovra"_qs, kWords);
+        fault.emplace(t.data.catalogueFile());
+    }
+    const Files before = filesOf(t);
+    QVERIFY(!core::saveTogether(t.data, {core::FileChange::remove(t.data.glos(u"djur.kovra"_qs)),
+                                         core::FileChange::remove(t.data.glos(u"djur2.kovra"_qs)),
+                                         core::FileChange::write(t.data.catalogueFile(), kEmpty)}));
+    QCOMPARE(filesOf(t), before);
+    if (setup == u"link")
+        QVERIFY(QFile::exists(elsewhere));
 }
 
 void TestJournal::completeJournalRolledForward_data()

@@ -55,9 +55,11 @@ const QList<Change> kChanges = {
     {"wordlist", nullptr},
     {"wordlist-twice", "wordlist"},
     {"organiser-move", nullptr},
+    {"wordlist-change", nullptr},
+    {"wordlist-remove", nullptr},
 };
 const QStringList kOps = {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"),
-                          QStringLiteral("rename")};
+                          QStringLiteral("rename"), QStringLiteral("unlink")};
 
 struct Call
 {
@@ -77,8 +79,8 @@ QList<Call> parse(const QStringList &lines, const QString &data)
 
 // What a power loss needs, in this order: each new content synced, and its name in a synced
 // folder, before the journal names it; the journal's content synced before it takes its name,
-// and that name synced before the first rename; every renamed file's folder synced before the
-// journal goes, and its going synced last. Empty when the calls keep it.
+// and that name synced before the first rename or removal; every renamed or removed file's
+// folder synced before the journal goes, and its going synced last. Empty when the calls keep it.
 QString orderProblem(const QList<Call> &calls)
 {
     static const QRegularExpression temporary(QStringLiteral("\\.kovra-tmp-[A-Za-z0-9]{6}$"));
@@ -119,7 +121,9 @@ QString orderProblem(const QList<Call> &calls)
     qsizetype lastRename = -1;
     QStringList folders;
     for (qsizetype i = journal + 1; i < calls.size(); ++i) {
-        if (calls[i].kind != u"rename")
+        // A file the change removes counts as a rename: its folder is synced before the journal goes.
+        const bool removal = calls[i].kind == u"unlink" && calls[i].path != u"journal.kovra";
+        if (calls[i].kind != u"rename" && !removal)
             continue;
         if (journalNamed < 0 || i < journalNamed)
             return calls[i].path + QStringLiteral(" renamed before the journal's name is synced");

@@ -15,9 +15,9 @@ namespace faults {
 QString shimLibrary();
 QString saveHelper();
 
-// The Nth call of a kind ("open", "write", "fsync", "rename", "link", "mkdir") gets the action
-// ("ENOSPC", "EIO", "EACCES", "short", "kill", "killafter"; "EIO onward" fails that call and
-// every later one of the kind).
+// The Nth call of a kind ("open", "write", "fsync", "rename", "link", "mkdir", "unlink") gets the
+// action ("ENOSPC", "EIO", "EACCES", "short", "kill", "killafter"; "EIO onward" fails that call
+// and every later one of the kind).
 struct Fault
 {
     QString op;

@@ -10,7 +10,7 @@
 //   KOVRA_SHIM_OP      the kind of call to act on: open (opens for writing only, O_TMPFILE
 //                      included), write (write, pwrite, pwrite64, writev, pwritev), fsync (fsync,
 //                      fdatasync), rename (rename, renameat, renameat2), link (link, linkat),
-//                      mkdir (mkdir, mkdirat).
+//                      mkdir (mkdir, mkdirat), unlink (unlink, unlinkat).
 //   KOVRA_SHIM_N       act on the Nth counted call of that kind (1 is the first); unset or 0: never.
 //   KOVRA_SHIM_ACTION  ENOSPC, EIO or EACCES: the call fails with that errno and does nothing.
 //                      short: a write stores half of what it was asked (at least 1 byte when more
@@ -44,8 +44,8 @@
 
 namespace {
 
-enum Kind { KindOpen, KindWrite, KindFsync, KindRename, KindLink, KindMkdir, KindNone };
-const char *const kKindNames[] = {"open", "write", "fsync", "rename", "link", "mkdir"};
+enum Kind { KindOpen, KindWrite, KindFsync, KindRename, KindLink, KindMkdir, KindUnlink, KindNone };
+const char *const kKindNames[] = {"open", "write", "fsync", "rename", "link", "mkdir", "unlink"};
 
 enum Action { ActNone, ActErrno, ActShort, ActKill, ActKillAfter };
 
@@ -524,6 +524,18 @@ int mkdirat(int dirfd, const char *path, mode_t mode)
     using Fn = int (*)(int, const char *, mode_t);
     static Fn f = real<Fn>("mkdirat");
     return wrapPathCall(KindMkdir, "mkdirat", dirfd, path, [&] { return f(dirfd, path, mode); });
+}
+int unlink(const char *path)
+{
+    using Fn = int (*)(const char *);
+    static Fn f = real<Fn>("unlink");
+    return wrapPathCall(KindUnlink, "unlink", AT_FDCWD, path, [&] { return f(path); });
+}
+int unlinkat(int dirfd, const char *path, int flags)
+{
+    using Fn = int (*)(int, const char *, int);
+    static Fn f = real<Fn>("unlinkat");
+    return wrapPathCall(KindUnlink, "unlinkat", dirfd, path, [&] { return f(dirfd, path, flags); });
 }
 
 } // extern "C"

@@ -166,6 +166,26 @@ int pendingJournalRun(const core::DataDirectory &data)
     return report("wordlist", buildWordList(data, false)) ? kDone : kUnexpected;
 }
 
+// The seeded list "djur" opened, a pair changed and one added, then saved.
+int changeWordList(const core::DataDirectory &data)
+{
+    vocab::VocabularyBuilder builder(data);
+    if (builder.load() != vocab::Outcome::Done || builder.openList(QStringLiteral("djur")) != vocab::Outcome::Done ||
+        builder.replaceWord(0, QStringLiteral("katt"), QStringLiteral("cat")) != vocab::Outcome::Done ||
+        builder.addWord(QStringLiteral("häst"), QStringLiteral("horse")) != vocab::Outcome::Done)
+        return kUnexpected;
+    return vocabResult(builder.save());
+}
+
+// The seeded list "djur" removed: its two files and its catalogue entry.
+int removeWordList(const core::DataDirectory &data)
+{
+    vocab::VocabularyBuilder builder(data);
+    if (builder.load() != vocab::Outcome::Done)
+        return kUnexpected;
+    return vocabResult(builder.removeList(0, QStringLiteral("djur")));
+}
+
 bool seed(const core::DataDirectory &data)
 {
     if (data.ensureExists() == core::DataDirectory::Setup::Failed)
@@ -217,6 +237,8 @@ const std::map<QString, std::function<int(const core::DataDirectory &)>> &writeP
         {QStringLiteral("wordlist"), [](const DataDirectory &d) { return buildWordList(d, false); }},
         // The first save of a list, then a later one with a word more.
         {QStringLiteral("wordlist-twice"), [](const DataDirectory &d) { return buildWordList(d, true); }},
+        {QStringLiteral("wordlist-change"), changeWordList},
+        {QStringLiteral("wordlist-remove"), removeWordList},
         {QStringLiteral("hiscore"),
          [](const DataDirectory &d) {
              cards::HighScoreTable table(d.highScoreFile());

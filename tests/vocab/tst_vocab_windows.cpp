@@ -145,12 +145,12 @@ private Q_SLOTS:
         QCOMPARE(shown.pixelColor(4, 8), book.pixelColor(4, 8));
         QVERIFY(book.pixelColor(4, 8) != shown.pixelColor(40, 300));
 
-        // The inert buttons change nothing.
-        for (const char *name : {"Command1", "Command2"})
+        // With no list chosen, the three buttons for a chosen list only say "fel".
+        for (const char *name : {"Command1", "Command2", "testaglosa"}) {
+            control<QLabel>(w, "info")->clear();
             click(w, name);
-        QCOMPARE(caption(w, "info"), u"Label1"_qs);
-        click(w, "testaglosa");
-        QCOMPARE(caption(w, "info"), u"Sorry, försök i en annan version"_qs);
+            QCOMPARE(caption(w, "info"), u"fel"_qs);
+        }
         click(w, "avsluta");
         QTRY_VERIFY(!t.windows.find(u"glosbygg"_qs));
     }
