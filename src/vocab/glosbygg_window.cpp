@@ -265,7 +265,8 @@ void GlosbyggWindow::openList()
     showEditingStage();
     // Shown once something changes.
     m_spara->hide();
-    ui::showMessage(m_info, QStringLiteral("öppnade: ") + name);
+    // Spoken, as the focus has left the list and the button that did it.
+    ui::showMessage(m_info, QStringLiteral("öppnade: ") + name, ui::Spoken::Always);
     ui::focusControl(m_txtglosa);
 }
 
@@ -290,7 +291,7 @@ void GlosbyggWindow::removeList()
         return;
     }
     ui::focusControl(m_listfiler);
-    ui::showMessage(m_info, QStringLiteral("\"%1\" togs bort").arg(name));
+    ui::showMessage(m_info, QStringLiteral("\"%1\" togs bort").arg(name), ui::Spoken::Always);
 }
 
 void GlosbyggWindow::goBack()

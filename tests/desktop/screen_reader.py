@@ -257,7 +257,9 @@ def builder(binary):
     case.replace(window, "namn på ny lista", "engelska")
     case.keys("Return")
     control(window, "ny glosa")
-    case.keys("Tab", "Tab", "Tab", "Tab", "Tab", "Tab")  # round to the word box, first in tab order
+    # Round to the word box, first in tab order: "ny", "testa glosa", the red button, the word box
+    # ("öppna" and "ta bort" are hidden while a list is edited).
+    case.keys("Tab", "Tab", "Tab", "Tab")
     case.entered("ny glosa")
     case.replace(window, "ny glosa", "dog")
     case.keys("Return")

@@ -4,6 +4,7 @@
 
 #include "core/size_bounds.h"
 #include "test_app.h"
+#include "ui/accessibility.h"
 #include "vocab/builder_questions.h"
 #include "vocab/glosbygg_window.h"
 #include "write_fault.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -144,7 +146,10 @@ private Q_SLOTS:
     {
         Fixture f;
         QWidget *w = f.show();
+        QSignalSpy spoken(&ui::Announcements::instance(), &ui::Announcements::announced);
         openFruit(w);
+        QCOMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.first().at(1).toString(), u"öppnade: frukt"_qs);
         verifyEditingStage(w);
         QVERIFY(!visible(w, "spara")); // nothing changed yet
         QCOMPARE(caption(w, "info"), u"öppnade: frukt"_qs);
@@ -546,8 +551,11 @@ private Q_SLOTS:
         auto *list = control<QListWidget>(w, "listfiler");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
         f.script.removeAnswers = {true};
+        QSignalSpy spoken(&ui::Announcements::instance(), &ui::Announcements::announced);
         click(w, "Command1");
         QCOMPARE(caption(w, "info"), u"\"%1\" togs bort"_qs.arg(name));
+        QCOMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.first().at(1).toString(), caption(w, "info"));
         QCOMPARE(f.t.read(u"glos/filer.kvr"_qs), remaining);
         for (const QString &file : gone)
             QVERIFY2(!QFile::exists(f.t.path(u"glos/"_qs + file)), qPrintable(file));
