@@ -1,7 +1,6 @@
 #include "builder_questions.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace vocab {
 
@@ -23,12 +22,6 @@ int ask(QWidget *window, const QString &question, QMessageBox::StandardButtons b
         QMessageBox::StandardButton enter, QMessageBox::StandardButton escape)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("kovra"), question, buttons, window);
-    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
-        {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nej"}, {QMessageBox::Cancel, "Avbryt"}};
-    for (const auto &[button, caption] : captions) {
-        if (QAbstractButton *b = box.button(button))
-            b->setText(QString::fromUtf8(caption));
-    }
     box.setDefaultButton(enter);
     box.setEscapeButton(escape);
     return box.exec();

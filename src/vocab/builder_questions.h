@@ -25,7 +25,8 @@ public:
 QString saveQuestionText(const QString &listName);
 QString removeQuestionText(const QString &listName, std::optional<qsizetype> wordCount);
 
-// Message boxes titled "kovra". Saving: "Ja", "Nej", "Avbryt", Enter answers "Ja", Escape
+// Message boxes titled "kovra", their standard buttons in the Swedish the program gives Qt's
+// dialogs. Saving: "Ja", "Nej", "Avbryt", Enter answers "Ja", Escape
 // "Avbryt". Removing: "Ja", "Nej", Enter and Escape answer "Nej", so a stray Enter never
 // removes a list.
 class MessageBoxBuilderQuestions : public BuilderQuestions

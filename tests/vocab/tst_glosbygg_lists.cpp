@@ -2,6 +2,7 @@
 // list, going back and testing, and the questions asked before unsaved pairs or a list are let go.
 // The questions are answered from a script; the real message boxes are tried at the end.
 
+#include "app/desktop.h"
 #include "core/size_bounds.h"
 #include "test_app.h"
 #include "ui/accessibility.h"
@@ -703,6 +704,7 @@ private Q_SLOTS:
     }
     void messageBoxes()
     {
+        [[maybe_unused]] static const bool swedish = (app::installSwedish(*QCoreApplication::instance()), true);
         QFETCH(bool, removing);
         QFETCH(int, key);
         QFETCH(int, answer);
@@ -716,7 +718,7 @@ private Q_SLOTS:
                 return;
             title = box->windowTitle();
             for (QAbstractButton *b : box->buttons())
-                captions << b->text();
+                captions << b->text().remove(u'&'); // (a mnemonic)
             QTest::keyClick(box, Qt::Key(key));
         });
         vocab::MessageBoxBuilderQuestions questions;
