@@ -322,7 +322,7 @@ BackgroundSave::BackgroundSave(const QString &path, std::shared_ptr<const TextSl
                 ++piece;
                 return write(bytes);
             },
-            newFileMode, core::Links::Follow);
+            newFileMode, core::Links::Follow, [slices] { return !slices->isAbandoned(); });
         {
             const std::lock_guard lock(m_shared->mutex);
             m_shared->result = written;

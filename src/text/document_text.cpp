@@ -42,6 +42,8 @@ void DocumentTextTaker::finishNow()
 
 void DocumentTextTaker::takeAll()
 {
+    if (!m_document)
+        return abandon();
     m_turn.stop();
     m_slices->append(m_document->toRawText());
     m_position = m_end;
@@ -58,10 +60,19 @@ int DocumentTextTaker::sliceEnd(int from, int chars) const
     return end;
 }
 
+void DocumentTextTaker::abandon()
+{
+    m_turn.stop();
+    m_slices->abandon();
+    Q_EMIT finished();
+}
+
 void DocumentTextTaker::takeSlice()
 {
-    if (!m_document || isFinished())
+    if (isFinished())
         return;
+    if (!m_document)
+        return abandon();
     QElapsedTimer clock;
     clock.start();
     const int end = sliceEnd(m_position, m_sliceChars);

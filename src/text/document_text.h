@@ -27,8 +27,10 @@ inline constexpr int kCopyAtOnce = 8 << 20;
 // Takes a document's text out as boxText gives it (lines separated by U+2029) into TextSlices,
 // for a worker to encode and write while the window keeps answering. Qt's documents belong to
 // the event thread, so the slices are taken there: a text whose one copy stops the window no
-// longer than its user allows at once, a larger one a slice per turn of the event loop. The document must not
-// change until finished(). The editor's save uses it; so can anything else that writes the
+// longer than its user allows at once, a larger one a slice per
+// turn of the event loop. The document must not change until finished(); should it go first, the
+// slices are abandoned (TextSlices::abandon) and finished() comes all the same, so nothing waits
+// for ever and nothing writes a part of the text as the whole. The editor's save uses it; so can anything else that writes the
 // editor's text off the event thread (a recovery copy, say).
 class DocumentTextTaker : public QObject
 {
@@ -53,6 +55,7 @@ Q_SIGNALS:
 private:
     void takeAll();
     void takeSlice();
+    void abandon();
     int sliceEnd(int from, int chars) const;
 
     QPointer<const QTextDocument> m_document;

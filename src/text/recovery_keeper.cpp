@@ -95,7 +95,8 @@ struct RecoveryKeeper::Shared
     void store(quint64 asked, const RecoveryCopy &copy, const TextSlices &text)
     {
         const auto stale = [this, asked] { return generation != asked; };
-        if (stale() || failed)
+        // A text whose document went before it was all taken is not the text: the copy before stays.
+        if (stale() || failed || text.isAbandoned())
             return;
         if (!makeFolder()) {
             fail(QStringLiteral("%1 är ingen mapp som går att skriva i").arg(QDir::toNativeSeparators(folder)));

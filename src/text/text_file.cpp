@@ -128,7 +128,7 @@ std::optional<TextFormat> saveTextFile(const QString &path, QStringView text, co
 std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource &slice, bool emptyText,
                                          const TextFormat &format, const WriteWrapper &wrap,
                                          std::optional<QFileDevice::Permissions> newFileMode,
-                                         core::Links links)
+                                         core::Links links, const std::function<bool()> &whole)
 {
     return encodeInFormat(emptyText, format, [&](const EncodePlan &plan) {
         Encoded pieces{Encoded::WriteFailed};
@@ -146,6 +146,8 @@ std::optional<TextFormat> saveTextSlices(const QString &path, const SliceSource 
                 } else {
                     pieces = encodeAndWrite(slice, plan, bounded);
                 }
+                if (pieces.outcome == Encoded::Done && whole && !whole())
+                    pieces.outcome = Encoded::WriteFailed;
                 return pieces.outcome == Encoded::Done;
             },
             newFileMode, links);

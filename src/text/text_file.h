@@ -33,12 +33,13 @@ saveTextFile(const QString &path, QStringView text, const TextFormat &format,
 // The same for a text that arrives in slices (SliceSource). Slices are asked for again from the
 // first when Windows-1252 cannot carry the text. `emptyText` tells whether the whole text is
 // empty (a 0-byte file then stays without a final line end). `write` wraps each piece's write
-// (a test can hold the save there).
+// (a test can hold the save there). `whole`, asked once the last slice is written and before
+// the file is put in place, fails the save when it says the slices were not the whole text.
 using WriteWrapper = std::function<bool(QByteArrayView piece, const core::PieceWriter &write)>;
 std::optional<TextFormat>
 saveTextSlices(const QString &path, const SliceSource &slice, bool emptyText, const TextFormat &format,
                const WriteWrapper &write = {},
                std::optional<QFileDevice::Permissions> newFileMode = core::privateFileMode,
-               core::Links links = core::Links::Refuse);
+               core::Links links = core::Links::Refuse, const std::function<bool()> &whole = {});
 
 } // namespace text

@@ -16,6 +16,19 @@ void TextSlices::finish()
     m_changed.notify_all();
 }
 
+void TextSlices::abandon()
+{
+    const std::lock_guard lock(m_mutex);
+    m_finished = m_abandoned = true;
+    m_changed.notify_all();
+}
+
+bool TextSlices::isAbandoned() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_abandoned;
+}
+
 bool TextSlices::isFinished() const
 {
     const std::lock_guard lock(m_mutex);

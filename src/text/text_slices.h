@@ -18,7 +18,11 @@ public:
     void append(QString slice);
     // No more slices come.
     void finish();
+    // No more slices come, and those there are not the whole text (its document went first):
+    // whatever waits ends, and a save of it fails.
+    void abandon();
     bool isFinished() const;
+    bool isAbandoned() const;
     // Slice i, waiting until it is there; nullopt when the finished text has fewer slices. The
     // view stays valid as long as this object lives.
     std::optional<QStringView> wait(qsizetype index) const;
@@ -28,6 +32,7 @@ private:
     mutable std::condition_variable m_changed;
     QList<QString> m_slices;
     bool m_finished = false;
+    bool m_abandoned = false;
 };
 
 } // namespace text

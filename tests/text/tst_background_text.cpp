@@ -4,6 +4,7 @@
 #include "text/document_text.h"
 #include "text/text_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPlainTextDocumentLayout>
 #include <QSignalSpy>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void slicesAreTheDocumentText_data();
     void slicesAreTheDocumentText();
     void saveFromSlices();
+    void documentGoneBeforeItsTextFailsTheSave_data();
+    void documentGoneBeforeItsTextFailsTheSave();
 };
 
 // The pieces of a load, joined, are the text that decoding the whole file gives; the cuts fall
@@ -229,6 +232,39 @@ void TestBackgroundText::saveFromSlices()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), text::encodeText(document.toRawText(), text::TextFormat()).bytes);
+}
+
+void TestBackgroundText::documentGoneBeforeItsTextFailsTheSave_data()
+{
+    QTest::addColumn<bool>("waitForIt"); // as a closing window does; else through the event loop
+    QTest::addRow("event loop") << false;
+    QTest::addRow("wait") << true;
+}
+
+// A save whose document goes before its text is all taken neither waits for ever nor puts a part
+// of the text in the file's place.
+void TestBackgroundText::documentGoneBeforeItsTextFailsTheSave()
+{
+    QFETCH(bool, waitForIt);
+    QTemporaryDir dir;
+    const QString path = write(dir, "old\r\n");
+    QVERIFY(!path.isEmpty());
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setPlainText(QString::fromLatin1(repeated("en rad text", "\n", 2'000'000)));
+    text::BackgroundSave save(path, std::make_unique<text::DocumentTextTaker>(document.get(), nullptr, 0),
+                              text::TextFormat());
+    QSignalSpy done(&save, &text::BackgroundSave::done);
+    document.reset();
+    if (waitForIt)
+        save.wait();
+    else
+        QTRY_COMPARE(done.count(), 1);
+    QVERIFY(!save.result());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file.txt")});
 }
 
 QTEST_MAIN(TestBackgroundText)
