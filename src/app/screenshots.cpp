@@ -207,6 +207,13 @@ public:
             waitFor([] { return false; }, 500);
         }
         qApp->removeEventFilter(&watch);
+        // What the theme now gives the application, as at the start.
+        QFile given(m_folder + QStringLiteral("/desktop-changed.txt"));
+        if (given.open(QIODevice::WriteOnly)) {
+            given.write(QStringLiteral("%1 %2\n")
+                            .arg(QApplication::palette().color(QPalette::Window).name(), QApplication::font().family())
+                            .toUtf8());
+        }
     }
 
     bool failed() const { return m_failed; }
@@ -349,6 +356,16 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const QString folder = args[0];
     QDir().mkpath(folder);
+    if (onScreen) {
+        // What the desktop's theme gives, before the program's look replaces it: a case whose
+        // theme never came would prove nothing.
+        QFile given(folder + QStringLiteral("/desktop.txt"));
+        if (given.open(QIODevice::WriteOnly)) {
+            given.write(QStringLiteral("%1 %2\n")
+                            .arg(QApplication::palette().color(QPalette::Window).name(), QApplication::font().family())
+                            .toUtf8());
+        }
+    }
     app::applyLook(application);
 
     QTemporaryDir temp;
