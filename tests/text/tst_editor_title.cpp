@@ -17,15 +17,31 @@ namespace {
 QString nameOnX(const QWidget *window)
 {
     QProcess xprop;
+    // Without a UTF-8 locale (a minimal system) xprop writes each byte past ASCII as \ooo.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    xprop.setProcessEnvironment(env);
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("-notype"),
                  QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished() || xprop.exitCode() != 0)
         return QStringLiteral("xprop failed: ") + QString::fromLocal8Bit(xprop.readAllStandardError());
-    // _NET_WM_NAME = "stor.txt – skriva"
-    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
-    const qsizetype first = line.indexOf(u'"');
-    return first < 0 ? line : line.mid(first + 1).chopped(1);
+    // _NET_WM_NAME = "stor.txt – skriva", bytes that it holds for unprintable as \ooo
+    const QByteArray line = xprop.readAllStandardOutput().trimmed();
+    const qsizetype first = line.indexOf('"');
+    if (first < 0 || !line.endsWith('"'))
+        return QString::fromUtf8(line);
+    const QByteArray quoted = line.mid(first + 1).chopped(1);
+    QByteArray bytes;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 3 < quoted.size() && QByteArray("01234567").contains(quoted[i + 1])) {
+            bytes += char(quoted.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        } else {
+            bytes += quoted[i];
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace
