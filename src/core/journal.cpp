@@ -282,11 +282,13 @@ bool applyChange(const DataDirectory &data, QList<Step> steps, const QList<Step>
 
 namespace {
 
-// Whether finishing the journal on disk would replace the file name (relative to the data
-// folder). One that cannot be read may name any file; one that is not a plain file or does not
-// parse is never followed, so it replaces none.
-bool journalReplaces(const DataDirectory &data, QStringView name)
+// Whether finishing the journal on disk would replace any of the names (relative to the data
+// folder); it is read once for all of them. One that cannot be read may name any file; one that
+// is not a plain file or does not parse is never followed, so it replaces none.
+bool journalReplacesAny(const DataDirectory &data, const QStringList &names)
 {
+    if (names.isEmpty())
+        return false;
     const QString path = data.journalFile();
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
@@ -298,7 +300,7 @@ bool journalReplaces(const DataDirectory &data, QStringView name)
         return true;
     const auto entries = parseJournal(*bytes);
     return entries && std::any_of(entries->begin(), entries->end(),
-                                  [name](const JournalEntry &e) { return e.target == name; });
+                                  [&names](const JournalEntry &e) { return names.contains(e.target); });
 }
 
 // Before a save of files that a pending journal names: the journal is replayed again. The save
@@ -306,7 +308,7 @@ bool journalReplaces(const DataDirectory &data, QStringView name)
 // was made from those files as they were before it and would undo part of it.
 bool replayBeforeSaving(const DataDirectory &data, const QStringList &names)
 {
-    if (std::none_of(names.begin(), names.end(), [&data](const QString &n) { return journalReplaces(data, n); }))
+    if (!journalReplacesAny(data, names))
         return true;
     switch (replayJournal(data, ReplayNotice::Quiet)) {
     case Replay::Nothing:
