@@ -170,10 +170,12 @@ void GlosbyggWindow::showNames()
         m_listfiler->addItems(m_builder.catalogue().names());
 }
 
-int GlosbyggWindow::chosenList() const
+std::optional<GlosbyggWindow::ChosenList> GlosbyggWindow::chosenList() const
 {
     const auto selected = m_listfiler->selectedItems();
-    return selected.isEmpty() ? -1 : m_listfiler->row(selected.first());
+    if (selected.isEmpty())
+        return std::nullopt;
+    return ChosenList{m_listfiler->row(selected.first()), selected.first()->text()};
 }
 
 void GlosbyggWindow::clearListChoice()
@@ -244,10 +246,10 @@ void GlosbyggWindow::openList()
 {
     if (m_builder.hasList())
         return;
-    const int row = chosenList();
-    if (row < 0)
+    const auto chosen = chosenList();
+    if (!chosen)
         return showMessage(Outcome::Failed);
-    const QString name = m_listfiler->item(row)->text();
+    const QString name = chosen->name;
     const Outcome outcome = m_builder.openList(name);
     if (outcome != Outcome::Done) {
         showMessage(outcome);
@@ -274,15 +276,15 @@ void GlosbyggWindow::removeList()
 {
     if (m_builder.hasList())
         return;
-    const int row = chosenList();
-    if (row < 0)
+    const auto chosen = chosenList();
+    if (!chosen)
         return showMessage(Outcome::Failed);
-    const QString name = m_listfiler->item(row)->text();
+    const QString name = chosen->name;
     if (!m_questions->askToRemove(this, removeQuestionText(name, savedWordCount(m_context.data, name)))) {
         ui::focusControl(m_taBort);
         return;
     }
-    const Outcome outcome = m_builder.removeList(row, name);
+    const Outcome outcome = m_builder.removeList(chosen->row, name);
     showNames();
     clearListChoice();
     if (outcome != Outcome::Done) {
@@ -324,10 +326,10 @@ void GlosbyggWindow::testList()
             return showMessage(Outcome::Failed);
         name = m_builder.listName();
     } else {
-        const int row = chosenList();
-        if (row < 0)
+        const auto chosen = chosenList();
+        if (!chosen)
             return showMessage(Outcome::Failed);
-        name = m_listfiler->item(row)->text();
+        name = chosen->name;
     }
     const auto catalogue = readCatalogue(m_context.data);
     if (!catalogue)

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -39,8 +40,13 @@ protected:
 private:
     void load();
     void showNames();
-    // The row chosen in listfiler, or -1.
-    int chosenList() const;
+    struct ChosenList
+    {
+        int row;
+        QString name;
+    };
+    // The list chosen in listfiler, or nullopt.
+    std::optional<ChosenList> chosenList() const;
     void clearListChoice();
     void showEditingStage();
     void showNameStage();
