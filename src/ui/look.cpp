@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 #include <iterator>
 #include <memory>
@@ -152,6 +153,11 @@ void applyStyle(QApplication &application)
     // nothing. Without the cache a face is drawn again when its button repaints; even a cache of
     // 128 KB, full after the windows' first paint, held about 250 KB of resident memory.
     QPixmapCache::setCacheLimit(kPixmapCacheKiB);
+    // Qt's raster painter splits a blended fill taller than about 96 lines (a scroll bar's
+    // groove) over the global thread pool: up to a thread per core, each with its stack and heap
+    // arena, kept for 30 s after the paint. Our fills are small, so one thread paints them as
+    // fast; nothing of ours uses the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Set on the application before the event loop, the whole palette and the font stand in for
     // the desktop's: Qt then neither gives widget classes the theme's palettes and fonts nor
     // takes them back when the theme changes (each window sets them again, setupWindow).
