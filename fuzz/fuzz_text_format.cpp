@@ -4,10 +4,13 @@
 // long-word decision on the bytes is the one on the decoded text, and decoding in small pieces
 // (cut inside UTF-8 sequences and CR LF pairs) gives the same text as decoding at once. The
 // editor's own UTF-8 decoder takes the same bytes as UTF-8 as Qt does and gives Qt's text, and the
-// line count agrees with a count byte by byte.
+// line count agrees with a count byte by byte. Taken as UTF-16, the bytes are a text the editor's
+// UTF-8 encoder writes as Qt's does, but for its own rules: line breaks become the line end, NULs
+// are left out, a lone surrogate is U+FFFD.
 #include "text/text_file.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +32,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         ends += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
     if (ends != text::lineEnds(bytes))
+        __builtin_trap();
+
+    const QString utf16(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));
+    QString expected;
+    for (qsizetype i = 0; i < utf16.size(); ++i) {
+        const QChar c = utf16[i];
+        if (c == u'\n' || c == QChar(0x2029)) {
+            expected += u'\n';
+        } else if (c.isHighSurrogate() && i + 1 < utf16.size() && utf16[i + 1].isLowSurrogate()) {
+            expected += c;
+            expected += utf16[++i];
+        } else if (c.isSurrogate()) {
+            expected += QChar(0xFFFD);
+        } else if (c != QChar(0)) {
+            expected += c;
+        }
+    }
+    const text::TextFormat utf8Lf{text::Encoding::Utf8, false, text::LineEnd::Lf, text::FinalLineEnd::Absent};
+    QStringEncoder qtEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    if (text::encodeText(utf16, utf8Lf).bytes != QByteArray(qtEncoder(expected)))
         __builtin_trap();
 
     const auto loaded = text::decodeText(bytes);

@@ -20,14 +20,8 @@ public:
     bool add(QByteArrayView piece)
     {
         m_bytes += piece.size();
-        const char *data = piece.data();
-        // Every CR ends a line, and so does every LF that does not follow a CR.
-        m_ends += std::count(data, data + piece.size(), '\r');
-        const char *end = data + piece.size();
-        for (const char *lf = data; (lf = static_cast<const char *>(std::memchr(lf, '\n', end - lf))); ++lf) {
-            if (!(lf == data ? m_lastWasCr : lf[-1] == '\r'))
-                ++m_ends;
-        }
+        // A CR LF cut between two pieces is one line end, which each piece counts as one.
+        m_ends += lineEnds(piece) - (m_lastWasCr && !piece.isEmpty() && piece.front() == '\n');
         if (!piece.isEmpty())
             m_lastWasCr = piece.back() == '\r';
         return m_bytes <= core::maxTextFileBytes && m_ends < core::maxTextLines;

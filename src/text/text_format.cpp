@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace text {
 namespace {
 
@@ -210,11 +214,28 @@ std::optional<TextFormat> detectFormat(QByteArrayView bytes)
 
 qsizetype lineEnds(QByteArrayView bytes)
 {
-    // Every LF ends a line, and so does every CR that no LF follows: eight bytes at a time and
-    // without a branch (a search for each CR took three times as long).
+    // Every LF ends a line, and so does every CR that no LF follows: 16 or eight bytes at a time
+    // and without a branch (a search for each CR took three times as long; eight at a time, half
+    // as long as the UTF-8 encoder on the save's bytes, which a save counts as it writes them).
     const char *p = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype ends = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (i + 17 <= n) {
+        // Up to 255 blocks into sixteen counters of a byte each, then their sum.
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 17 <= n; ++k, i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+            const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(b, lf),
+                                             _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(b, cr)));
+            counts = _mm_sub_epi8(counts, end); // an end is -1
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        ends += qsizetype(_mm_cvtsi128_si32(sums)) + qsizetype(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
     while (i + 9 <= n) {
         // Up to 255 words into eight counters of a byte each, then their sum.
         std::uint64_t counts = 0;

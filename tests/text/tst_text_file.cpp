@@ -58,6 +58,8 @@ private Q_SLOTS:
     void oneCharacterInALongRun_data();
     void oneCharacterInALongRun();
     void windows1252AsQt();
+    void utf8AsQt_data();
+    void utf8AsQt();
     void nulByteIsNotText_data();
     void nulByteIsNotText();
     void utf8Validation_data();
@@ -305,6 +307,65 @@ void TestTextFile::windows1252AsQt()
         QCOMPARE(ours.format.encoding, qt.hasError() ? U : W);
         if (!qt.hasError())
             QCOMPARE(ours.bytes, expected);
+    }
+}
+
+// The editor writes every code point as Qt's UTF-8 encoder does, amid characters of one byte
+// and of two: each of the BMP at every place of a block of characters it encodes at once, and
+// each surrogate alone (as U+FFFD, as always); each character beyond the BMP as its pair, once.
+// Line breaks become the line end and NULs are left out, the editor's own rules.
+void TestTextFile::utf8AsQt_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("lineEnd");
+    for (const auto &[name, end] : {std::pair{"CR LF", LineEnd::CrLf}, {"LF", LineEnd::Lf}, {"CR", LineEnd::Cr}}) {
+        QTest::addRow("among one and two bytes, %s", name) << QStringLiteral("éa") << int(end);
+        QTest::addRow("among plain letters, %s", name) << QStringLiteral("ab") << int(end);
+    }
+}
+
+void TestTextFile::utf8AsQt()
+{
+    QFETCH(QString, between);
+    QFETCH(int, lineEnd);
+    const TextFormat utf8 = format(U, LineEnd(lineEnd), FinalLineEnd::Absent);
+    const QString lineEndText = QString::fromLatin1(text::lineEndBytes(LineEnd(lineEnd)));
+    // Three characters a code point of the BMP, so over eight texts each lands on each place of
+    // a block; an eighth of those beyond in each.
+    for (int shift = 0; shift < 8; ++shift) {
+        QString text(shift, u'a');
+        QString expectedText = text;
+        for (char32_t c = 0; c <= 0x10FFFF; c += c < 0xFFFF ? 1 : c == 0xFFFF ? 1 + shift : 8) {
+            if (c == u'\n' || c == 0x2029) {
+                text += QChar(char16_t(c));
+                expectedText += lineEndText;
+            } else if (c == 0) {
+                text += QChar(0);
+            } else if (QChar::isSurrogate(c)) {
+                text += QChar(char16_t(c));
+                expectedText += QChar(0xFFFD);
+            } else {
+                const QString one = QString::fromUcs4(&c, 1);
+                text += one;
+                expectedText += one;
+            }
+            text += between;
+            expectedText += between;
+        }
+        QStringEncoder qt(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const QByteArray expected = qt.encode(expectedText);
+        QVERIFY(!qt.hasError());
+        const QByteArray ours = text::encodeText(text, utf8).bytes;
+        if (ours != expected) {
+            qsizetype at = 0;
+            while (at < ours.size() && at < expected.size() && ours[at] == expected[at])
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("shift %1: first difference at byte %2: %3 against Qt's %4")
+                                 .arg(shift)
+                                 .arg(at)
+                                 .arg(QString::fromLatin1(ours.mid(std::max<qsizetype>(0, at - 8), 16).toHex(' ')),
+                                      QString::fromLatin1(expected.mid(std::max<qsizetype>(0, at - 8), 16).toHex(' ')))));
+        }
     }
 }
 
@@ -643,18 +704,25 @@ QTEST_GUILESS_MAIN(TestTextFile)
 // saved and opens again; one line more is not written, and the old file stays.
 void TestTextFile::savedTextOpensAgain_data()
 {
+    QTest::addColumn<QString>("before");
     QTest::addColumn<int>("lineEnd");
     QTest::addColumn<qint64>("breaks");
     QTest::addColumn<bool>("saved");
     const qint64 fit = core::maxTextLines - 2; // the final line end makes one more
     for (const auto &[name, end] : {std::pair{"CR LF", LineEnd::CrLf}, {"LF", LineEnd::Lf}, {"CR", LineEnd::Cr}}) {
-        QTest::addRow("%s, last line that opens", name) << int(end) << fit << true;
-        QTest::addRow("%s, one line more", name) << int(end) << fit + 1 << false;
+        QTest::addRow("%s, last line that opens", name) << QString() << int(end) << fit << true;
+        QTest::addRow("%s, one line more", name) << QString() << int(end) << fit + 1 << false;
     }
+    // A CR the text holds ends the first piece the encoder writes, and the LF of the first break
+    // begins the next: the two are one line end on opening, and so for the bound.
+    const QString crEndsAPiece = QString(text::kEncodePiece - 1, u'x') + u'\r';
+    QTest::addRow("CR LF across two pieces, last line that opens") << crEndsAPiece << int(LineEnd::Lf) << fit << true;
+    QTest::addRow("CR LF across two pieces, one line more") << crEndsAPiece << int(LineEnd::Lf) << fit + 1 << false;
 }
 
 void TestTextFile::savedTextOpensAgain()
 {
+    QFETCH(QString, before);
     QFETCH(int, lineEnd);
     QFETCH(qint64, breaks);
     QFETCH(bool, saved);
@@ -664,7 +732,7 @@ void TestTextFile::savedTextOpensAgain()
     const QByteArray old = readBack(file);
     TextFormat format;
     format.lineEnd = LineEnd(lineEnd);
-    const QString text = QString(breaks, u'\n') + u'x';
+    const QString text = before + QString(breaks, u'\n') + u'x';
     QCOMPARE(bool(text::saveTextFile(file, text, format)), saved);
     if (saved) {
         QCOMPARE(text::loadTextFile(file).status, text::LoadResult::Status::Loaded);
