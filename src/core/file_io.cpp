@@ -22,7 +22,7 @@ namespace {
 // A large file is handed to the disk as it is written rather than all in the final sync, so the
 // disk works while the rest is made: the sync before the rename then waits for the tail alone.
 // Every 256 KiB, about each piece the editor writes: every 4 MiB, a 1 MB save waited for all of
-// it in the sync (5 MB saves took 1.2 times as long, 20 and 50 MB as long as now).
+// it in the sync, and 5 and 20 MB saves took up to 1.2 times as long (50 MB as long).
 constexpr qint64 kWriteBackBytes = 256 << 10;
 
 // Starts writing out what lies in [from, to) of the file without waiting for it; the sync
