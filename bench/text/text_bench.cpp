@@ -419,14 +419,18 @@ int main(int argc, char **argv)
             saved.open(QIODevice::ReadOnly);
             if (saved.readAll() != bytes)
                 std::fprintf(stderr, "the saved file differs from the opened one\n");
-            const double of = median(oF), ot = median(oT), os = median(oS), sf = median(sF), st = median(sT),
-                         df = median(dF), dt = median(dT);
+            const double of = median(oF), ot = median(oT), os = median(oS), sf = median(sF), st = median(sT);
+            const double df = savesOnly ? 0 : median(dF), dt = savesOnly ? 0 : median(dT);
             const double sy = median(sY);
-            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %5.2fx %6.1f %6.1f %6.1f | "
-                        "%7.1f %7.1f %5.2fx\n",
+            std::printf("%3d MB %-7s | %9.1f %9.1f %5.2fx | %8.1f %5.2fx %6.1f | %9.1f %9.1f %5.2fx %5.2fx %6.1f %6.1f %6.1f | ",
                         mb, flavourName(flavour), of, ot, ot / of, os, os / of,
                         *std::max_element(oG.begin(), oG.end()), sf, st, st / sf, st / sy,
-                        *std::max_element(sG.begin(), sG.end()), median(sR), median(sW), df, dt, dt / df);
+                        *std::max_element(sG.begin(), sG.end()), median(sR), median(sW));
+            // The saves alone measure no decode.
+            if (savesOnly)
+                std::printf("%7s %7s %6s\n", "-", "-", "-");
+            else
+                std::printf("%7.1f %7.1f %5.2fx\n", df, dt, dt / df);
             std::fflush(stdout);
         }
     }
