@@ -44,6 +44,16 @@ def wait(what, check, seconds=DEADLINE):
         time.sleep(0.02)
 
 
+def end(process):
+    """Asks a process to end, and kills it if it has not within 10 s."""
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class ScreenReader:
     """The system's screen reader, speaking to nothing, logging every phrase."""
 
@@ -83,12 +93,7 @@ class ScreenReader:
             f.write(self.text())
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end(self.process)
 
 
 class Kovra:
@@ -123,12 +128,7 @@ class Kovra:
         return wait("the window " + name, find)
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end(self.process)
 
 
 def find(root, name, role=None):
